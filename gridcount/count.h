@@ -1,0 +1,35 @@
+// The occurrence count of one anchor row: brute force, every fitting anchor decided by
+// comparing its cells with the Image's, each test stopping at a mismatch. A plain scalar
+// loop is the reference; vector kernels give the same counts faster.
+#ifndef GRIDCOUNT_COUNT_H_
+#define GRIDCOUNT_COUNT_H_
+
+#include <cstdint>
+
+#include "gridcount/grid.h"
+
+namespace gridcount {
+
+// Counts the anchors (r, c), 1 <= c <= w2 - w1 + 1, at which every Pattern cell (i, j)
+// equals Image cell (r + i - 1, c + j - 1).
+// REQUIRES: 1 <= h1 <= kPatternSide, 1 <= w1 <= kPatternSide, h1 <= h2 <= kImageSide,
+//           w1 <= w2 <= kImageSide, 1 <= r <= h2 - h1 + 1.
+using RowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape, std::int32_t r);
+
+std::int32_t CountRowScalar(const Grids& grids, const CaseShape& shape, std::int32_t r);
+
+// The kernels this build and this CPU can run, fastest first, ending with the scalar one.
+struct Kernel {
+  const char* name;
+  RowCounter count_row;
+};
+// Fills `out` (room for kMaxKernels) and returns how many there are.
+constexpr int kMaxKernels = 4;
+int AvailableKernels(Kernel* out);
+
+// The fastest kernel this CPU can run.
+RowCounter SelectRowCounter();
+
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_COUNT_H_

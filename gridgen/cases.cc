@@ -1,0 +1,173 @@
+#include "gridgen/cases.h"
+
+#include <cstring>
+
+#include "runtime/guards.h"
+#include "runtime/pending_error.h"
+
+namespace gridgen {
+namespace {
+
+void SetPatternSize(Grid& g, std::int32_t h1, std::int32_t w1) {
+  g.h1 = h1;
+  g.w1 = w1;
+}
+void SetImageSize(Grid& g, std::int32_t h2, std::int32_t w2) {
+  g.h2 = h2;
+  g.w2 = w2;
+}
+
+// A fill covers the whole storage of a grid, whatever the extent.
+void FillPattern(Grid& g, std::uint8_t value) { std::memset(g.pattern, value, kPatternCells); }
+void FillImage(Grid& g, std::uint8_t value) { std::memset(g.image, value, kImageCells); }
+
+// A drawn value, tested against the byte range before it is stored.
+std::uint8_t DrawnByte(RandomState& random, std::int32_t n) {
+  std::int32_t v = RandomBelow(random, n);
+  rt::RangeGuard(v, 0, 255);
+  return static_cast<std::uint8_t>(v);
+}
+
+// Stores a drawn value and then adds `add` to the cell, guarded against carrying past 255.
+void StoreDrawn(std::uint8_t& cell, RandomState& random, std::int32_t n, std::uint8_t add) {
+  cell = DrawnByte(random, n);
+  cell = rt::CheckedByteAdd(cell, add);
+}
+
+struct ScatteredMarks {
+  std::int32_t h1, w1, h2, w2;
+  std::uint8_t fill, mark;
+  std::int32_t marks;
+};
+
+void BuildScatteredMarks(Grid& g, RandomState& random, const ScatteredMarks& p,
+                         bool centre_mark) {
+  SetPatternSize(g, p.h1, p.w1);
+  FillPattern(g, p.fill);
+  if (centre_mark) g.pattern[static_cast<std::size_t>(kPatternSide) + 1] = 191;  // cell (2, 2)
+  SetImageSize(g, p.h2, p.w2);
+  FillImage(g, p.fill);
+  for (std::int32_t k = 0; k < p.marks; ++k) {
+    // The row is drawn before the column.
+    std::int32_t r = rt::CheckedAdd(RandomBelow(random, g.h2), 1);
+    std::int32_t c = rt::CheckedAdd(RandomBelow(random, g.w2), 1);
+    ImageCell(g, r, c) = p.mark;
+  }
+}
+
+// Every cell of both extents drawn once, row by row, the whole Pattern first: 100 + v.
+void BuildUniformCells(Grid& g, RandomState& random, std::int32_t h1, std::int32_t w1,
+                       std::int32_t n) {
+  constexpr std::uint8_t kBase = 100;
+  SetPatternSize(g, h1, w1);
+  for (std::int32_t r = 1; r <= g.h1; ++r) {
+    for (std::int32_t c = 1; c <= g.w1; ++c) StoreDrawn(PatternCell(g, r, c), random, n, kBase);
+  }
+  SetImageSize(g, 500, 500);
+  for (std::int32_t r = 1; r <= g.h2; ++r) {
+    for (std::int32_t c = 1; c <= g.w2; ++c) StoreDrawn(ImageCell(g, r, c), random, n, kBase);
+  }
+}
+
+// All 1s, and an L x L lattice of 8s in the Image whose step is the Pattern's own size.
+void BuildLatticeMarks(Grid& g, std::int32_t h1, std::int32_t w1, std::int32_t h2,
+                       std::int32_t w2, std::int32_t lattice) {
+  SetPatternSize(g, h1, w1);
+  FillPattern(g, 1);
+  SetImageSize(g, h2, w2);
+  FillImage(g, 1);
+  for (std::int32_t i = 1; i <= lattice; ++i) {
+    for (std::int32_t j = 1; j <= lattice; ++j) {
+      ImageCell(g, rt::CheckedMul(i, g.h1), rt::CheckedMul(j, g.w1)) = 8;
+    }
+  }
+}
+
+constexpr std::int32_t kTileRows = 34;
+constexpr std::int32_t kTileCols = 51;
+
+bool IsTileCorner(std::int32_t r, std::int32_t c) {
+  return r % kTileRows == 0 && c % kTileCols == 0;
+}
+
+// The first-tile cell that cell (r, c) repeats.
+std::uint8_t TileSource(Grid& g, std::int32_t r, std::int32_t c) {
+  std::int32_t i = rt::CheckedAdd(rt::CheckedSub(r, 1) % kTileRows, 1);
+  std::int32_t j = rt::CheckedAdd(rt::CheckedSub(c, 1) % kTileCols, 1);
+  return PatternCell(g, i, j);
+}
+
+}  // namespace
+
+void BuildCase1(Grid& g) {
+  SetPatternSize(g, 1, 1);
+  FillPattern(g, 33);
+  SetImageSize(g, 1, 1);
+  FillImage(g, 33);
+}
+
+void WriteCase2(rt::TextWriter& out) {
+  static const char* const kLines[] = {"2 2 3 4", "1 2", "2 1", "1 2 2", "1 2 1", "2 1 2", "1 2 1"};
+  for (const char* line : kLines) {
+    out.WriteString(line);
+    out.EndLine();
+    rt::IoTest();
+  }
+}
+
+void BuildCase3(Grid& g, RandomState& random) {
+  BuildScatteredMarks(g, random, {3, 3, 200, 400, 190, 191, 2000}, /*centre_mark=*/true);
+}
+
+void BuildCase4(Grid& g, RandomState& random) { BuildUniformCells(g, random, 1, 2, 100); }
+
+void BuildCase5(Grid& g, RandomState& random) { BuildUniformCells(g, random, 2, 2, 10); }
+
+void BuildCase6(Grid& g) { BuildLatticeMarks(g, 100, 100, 500, 500, 4); }
+
+void BuildCase7(Grid& g, RandomState& random) {
+  BuildScatteredMarks(g, random, {150, 100, 1000, 1500, 222, 200, 700}, false);
+}
+
+void BuildCase8(Grid& g, RandomState& random) {
+  BuildScatteredMarks(g, random, {100, 150, 1000, 1500, 222, 200, 150}, false);
+}
+
+void BuildCase9(Grid& g, RandomState& random) {
+  SetPatternSize(g, 101, 151);
+  // The corner test comes first, so the first tile's own corner is a 1-or-2 draw too.
+  for (std::int32_t r = 1; r <= g.h1; ++r) {
+    for (std::int32_t c = 1; c <= g.w1; ++c) {
+      if (IsTileCorner(r, c)) {
+        StoreDrawn(PatternCell(g, r, c), random, 2, 1);
+      } else if (r <= kTileRows && c <= kTileCols) {
+        StoreDrawn(PatternCell(g, r, c), random, 255, 1);
+      } else {
+        std::uint8_t v = TileSource(g, r, c);
+        PatternCell(g, r, c) = v;
+      }
+    }
+  }
+  SetImageSize(g, 1019, 1019);
+  for (std::int32_t r = 1; r <= g.h2; ++r) {
+    for (std::int32_t c = 1; c <= g.w2; ++c) {
+      if (IsTileCorner(r, c)) {
+        StoreDrawn(ImageCell(g, r, c), random, 2, 1);
+      } else {
+        std::uint8_t v = TileSource(g, r, c);
+        ImageCell(g, r, c) = v;
+      }
+    }
+  }
+}
+
+void BuildCase10(Grid& g) {
+  SetPatternSize(g, 150, 150);
+  FillPattern(g, 255);
+  SetImageSize(g, 599, 599);
+  FillImage(g, 255);
+}
+
+void BuildCase11(Grid& g) { BuildLatticeMarks(g, 150, 130, 1499, 1299, 9); }
+
+}  // namespace gridgen

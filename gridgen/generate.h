@@ -1,0 +1,21 @@
+// The whole test file: the eleven cases in order, then the terminator record "0 0 0 0".
+#ifndef GRIDGEN_GENERATE_H_
+#define GRIDGEN_GENERATE_H_
+
+#include "gridgen/grid.h"
+#include "gridgen/random.h"
+#include "runtime/text_writer.h"
+
+namespace gridgen {
+
+constexpr int kCaseCount = 11;
+
+// Builds case `number` (1..11) in the grid storage and appends it to `out`.
+void GenerateCase(int number, Grid& grid, RandomState& random, rt::TextWriter& out);
+
+// Appends all eleven cases and the terminator record to `out`, which stays open.
+void GenerateTestFile(Grid& grid, RandomState& random, rt::TextWriter& out);
+
+}  // namespace gridgen
+
+#endif  // GRIDGEN_GENERATE_H_

@@ -1,0 +1,64 @@
+// The thin operating-system layer: the few calls the programs need, with every failure
+// returned as an error code in the numbering the failure report uses (kErrFileNotFound, ...).
+// Exactly one implementation (os_posix.cc or os_win32.cc) is linked.
+#ifndef RUNTIME_OS_H_
+#define RUNTIME_OS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+// Error codes shared by every platform. 0 means success.
+constexpr int kOk = 0;
+constexpr int kErrFileNotFound = 2;
+constexpr int kErrPathNotFound = 3;
+constexpr int kErrTooManyOpenFiles = 4;
+constexpr int kErrAccessDenied = 5;
+constexpr int kErrInvalidHandle = 6;
+constexpr int kErrNotEnoughMemory = 8;
+constexpr int kErrWriteProtect = 19;
+constexpr int kErrSharingViolation = 32;
+constexpr int kErrInvalidParameter = 87;
+constexpr int kErrBrokenPipe = 109;
+constexpr int kErrDiskFull = 112;
+constexpr int kErrFilenameTooLong = 206;
+constexpr int kErrFileTooLarge = 223;
+constexpr int kErrIoDevice = 1117;
+// A platform error with no counterpart above becomes kErrOtherBase | its own number; the
+// bit keeps these codes apart from every code above.
+constexpr int kErrOtherBase = 0x20000000;
+
+// An open file. Plain integer so that either platform's handle fits without a cast dance.
+using File = std::intptr_t;
+constexpr File kNoFile = -1;
+
+// Prepares the process: standard output in binary mode, a broken pipe reported as an error
+// code rather than a signal. Call once before anything else here.
+void Start();
+
+// Opens an existing file for reading, positioned at its first byte.
+int OpenForReading(const char* name, File* file);
+// Creates the file, or empties an existing one to length 0, and opens it for writing.
+int CreateForWriting(const char* name, File* file);
+// Reads up to `size` bytes; *got is 0 only at the end of the file.
+int Read(File file, void* buffer, std::size_t size, std::size_t* got);
+// Writes all `size` bytes, looping over partial writes and interruptions.
+int Write(File file, const void* buffer, std::size_t size);
+int Close(File file);
+
+File StandardOutput();
+bool IsTerminal(File file);
+
+// The running program's file name without its directory, e.g. "gridgen".
+const char* ProgramName();
+
+// Offset of a code address from the start of the program's image, so that the place a
+// failure names is the same on every run of one build.
+std::uint32_t CodeOffset(const void* address);
+
+[[noreturn]] void Exit(int status);
+
+}  // namespace os
+
+#endif  // RUNTIME_OS_H_

@@ -1,0 +1,156 @@
+// The operating-system layer for POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "runtime/os.h"
+
+// Start of the program's own ELF image, placed by the linker.
+extern "C" const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
+
+namespace os {
+namespace {
+
+char program_name[256] = "?";
+
+int FromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kErrAccessDenied;
+    case EBADF:
+      return kErrInvalidHandle;
+    case ENOMEM:
+      return kErrNotEnoughMemory;
+    case EROFS:
+      return kErrWriteProtect;
+    case ETXTBSY:
+    case EBUSY:
+      return kErrSharingViolation;
+    case EINVAL:
+      return kErrInvalidParameter;
+    case EPIPE:
+      return kErrBrokenPipe;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrDiskFull;
+    case ENAMETOOLONG:
+      return kErrFilenameTooLong;
+    case EFBIG:
+      return kErrFileTooLarge;
+    case EIO:
+      return kErrIoDevice;
+    default:
+      return kErrOtherBase | e;
+  }
+}
+
+// One system call's worth at most; larger requests are looped over by the callers.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+void StoreBaseName(const char* path) {
+  const char* base = std::strrchr(path, '/');
+  base = base ? base + 1 : path;
+  std::size_t n = std::strlen(base);
+  if (n == 0) return;
+  if (n >= sizeof(program_name)) n = sizeof(program_name) - 1;
+  std::memcpy(program_name, base, n);
+  program_name[n] = '\0';
+}
+
+}  // namespace
+
+void Start() {
+  // A reader that goes away must show up as a failed write, not kill the process.
+  signal(SIGPIPE, SIG_IGN);
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n > 0) {
+    path[n] = '\0';
+    StoreBaseName(path);
+  }
+}
+
+int OpenForReading(const char* name, File* file) {
+  int fd;
+  do {
+    fd = open(name, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FromErrno(errno);
+  *file = fd;
+  return kOk;
+}
+
+int CreateForWriting(const char* name, File* file) {
+  int fd;
+  do {
+    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FromErrno(errno);
+  *file = fd;
+  return kOk;
+}
+
+int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+  if (size > kMaxChunk) size = kMaxChunk;
+  for (;;) {
+    ssize_t n = read(static_cast<int>(file), buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return kOk;
+    }
+    if (errno != EINTR) {
+      *got = 0;
+      return FromErrno(errno);
+    }
+  }
+}
+
+int Write(File file, const void* buffer, std::size_t size) {
+  const char* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
+    ssize_t n = write(static_cast<int>(file), p, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (n == 0) return kErrIoDevice;  // no progress and no reason: do not spin
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int Close(File file) {
+  // The descriptor is gone even when close reports EINTR, so it is never retried.
+  if (close(static_cast<int>(file)) != 0 && errno != EINTR) return FromErrno(errno);
+  return kOk;
+}
+
+File StandardOutput() { return STDOUT_FILENO; }
+
+bool IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
+
+const char* ProgramName() { return program_name; }
+
+std::uint32_t CodeOffset(const void* address) {
+  std::uintptr_t base = reinterpret_cast<std::uintptr_t>(__ehdr_start);
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
+}
+
+void Exit(int status) { _exit(status); }
+
+}  // namespace os

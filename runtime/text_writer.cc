@@ -1,0 +1,114 @@
+#include "runtime/text_writer.h"
+
+#include "runtime/failure.h"
+#include "runtime/pending_error.h"
+
+namespace rt {
+
+TextWriter::TextWriter(char* buffer, std::size_t capacity)
+    : begin_(buffer), end_(buffer + capacity), pos_(buffer) {}
+
+void TextWriter::Create(const char* name) {
+  os::File file;
+  int error = os::CreateForWriting(name, &file);
+  if (error != os::kOk) {
+    SetPendingError(error);
+    return;
+  }
+  Attach(file);
+}
+
+void TextWriter::Attach(os::File file) {
+  file_ = file;
+  pos_ = begin_;
+  line_flush_ = os::IsTerminal(file);
+}
+
+bool TextWriter::Flush() {
+  if (pos_ == begin_) return true;
+  int error = is_open() ? os::Write(file_, begin_, static_cast<std::size_t>(pos_ - begin_))
+                        : kErrFileNotOpen;
+  pos_ = begin_;
+  if (error == os::kOk) return true;
+  SetPendingError(error);
+  return false;
+}
+
+void TextWriter::MakeRoom(std::size_t n) {
+  if (!HasRoom(n)) Flush();
+}
+
+void TextWriter::Write(const char* text, std::size_t length) {
+  while (length > 0) {
+    if (pos_ == end_) Flush();
+    std::size_t room = static_cast<std::size_t>(end_ - pos_);
+    std::size_t n = length < room ? length : room;
+    std::memcpy(pos_, text, n);
+    pos_ += n;
+    text += n;
+    length -= n;
+  }
+}
+
+void TextWriter::WriteInt(std::int64_t value, int width) {
+  char text[kMaxIntText];
+  char* end = text + sizeof(text);
+  char* start = FormatIntBackward(value, end);
+  for (long pad = width - (end - start); pad > 0; --pad) WriteChar(' ');
+  Write(start, static_cast<std::size_t>(end - start));
+}
+
+namespace {
+
+constexpr std::size_t kCellRoom = sizeof(ByteText::text);
+
+// Copies a cell's text as one 4-byte word; the position moves by its real length, so a
+// cell costs no branch.
+inline char* PutCell(char* p, const ByteText& t) {
+  std::memcpy(p, t.text, kCellRoom);
+  return p + t.length;
+}
+
+}  // namespace
+
+void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
+  if (count == 0) return;
+  MakeRoom(kCellRoom);
+  pos_ = PutCell(pos_, kByteText[cells[0]]);
+  // The room check is made once for a chunk of cells.
+  constexpr std::size_t kChunk = 256;
+  std::size_t i = 1;
+  while (i < count) {
+    std::size_t n = count - i < kChunk ? count - i : kChunk;
+    if (!HasRoom(n * kCellRoom)) {
+      Flush();
+      std::size_t fit = static_cast<std::size_t>(end_ - pos_) / kCellRoom;
+      if (n > fit) n = fit;
+    }
+    char* p = pos_;
+    for (std::size_t k = 0; k < n; ++k) p = PutCell(p, kSpaceByteText[cells[i + k]]);
+    pos_ = p;
+    i += n;
+  }
+}
+
+void TextWriter::EndLine() {
+  MakeRoom(2);
+  pos_[0] = '\r';
+  pos_[1] = '\n';
+  pos_ += 2;
+  if (line_flush_) Flush();
+}
+
+void TextWriter::Close() {
+  if (!is_open()) {
+    SetPendingError(kErrFileNotOpen);
+    return;
+  }
+  if (!Flush()) return;  // the file stays open, as its last bytes never reached it
+  int error = os::Close(file_);
+  file_ = os::kNoFile;
+  if (error != os::kOk) SetPendingError(error);
+}
+
+}  // namespace rt
