@@ -1,0 +1,49 @@
+#include "gridcount/driver.h"
+
+#include "gridcount/count_case.h"
+#include "gridcount/load.h"
+#include "runtime/pending_error.h"
+
+namespace gridcount {
+namespace {
+
+constexpr int kEchoWidth = 5;
+
+void EchoHeader(rt::TextWriter& console, const CaseShape& shape) {
+  console.WriteInt(shape.w1, kEchoWidth);
+  console.WriteInt(shape.h1, kEchoWidth);
+  console.WriteInt(shape.w2, kEchoWidth);
+  console.WriteInt(shape.h2, kEchoWidth);
+  console.EndLine();
+}
+
+}  // namespace
+
+void RunCounter(const CounterRun& run) {
+  run.test_file.Open("trel.inp");
+  rt::IoTest();
+  run.solution_file.Create("trel.sol");
+  rt::IoTest();
+  CaseShape shape{};
+  // The first header is neither echoed nor tested: the loop runs at least once.
+  ReadHeader(run.test_file, &shape);
+  rt::IoTest();
+  for (;;) {
+    LoadCase(shape, run.grids, run.test_file);
+    std::int32_t count = CountCase(run.grids, shape, run.count_row, run.console);
+    run.solution_file.WriteInt(count);
+    run.solution_file.EndLine();
+    rt::IoTest();
+    ReadHeader(run.test_file, &shape);
+    rt::IoTest();
+    EchoHeader(run.console, shape);
+    rt::IoTest();
+    if (shape.h1 == 0) break;
+  }
+  run.test_file.Close();
+  rt::IoTest();
+  run.solution_file.Close();
+  rt::IoTest();
+}
+
+}  // namespace gridcount

@@ -1,0 +1,44 @@
+#include "gridcount/load.h"
+
+#include "runtime/guards.h"
+#include "runtime/pending_error.h"
+
+namespace gridcount {
+namespace {
+
+void LoadGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
+              rt::TextReader& in) {
+  // Bounds are taken once per grid and once per row; nothing below changes them.
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    for (std::int32_t j = 1; j <= cols; ++j) {
+      std::int32_t value;
+      if (in.ReadInt(&value) == rt::TextReader::Read::kEndOfText) {
+        rt::SetPendingError(rt::kErrReadBeyondEnd);
+      }
+      rt::RangeGuard(j, 1, side);
+      rt::RangeGuard(i, 1, side);
+      grid[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(side) +
+           static_cast<std::size_t>(j - 1)] = static_cast<std::uint8_t>(value);
+      rt::IoTest();
+    }
+    in.SkipLine();
+    rt::IoTest();
+  }
+}
+
+}  // namespace
+
+void ReadHeader(rt::TextReader& in, CaseShape* shape) {
+  in.ReadInt(&shape->w1);
+  in.ReadInt(&shape->h1);
+  in.ReadInt(&shape->w2);
+  in.ReadInt(&shape->h2);
+  in.SkipLine();
+}
+
+void LoadCase(const CaseShape& shape, Grids& grids, rt::TextReader& in) {
+  LoadGrid(grids.pattern, kPatternSide, shape.h1, shape.w1, in);
+  LoadGrid(grids.image, kImageSide, shape.h2, shape.w2, in);
+}
+
+}  // namespace gridcount
