@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -89,6 +90,12 @@ int OpenForReading(const char* name, File* file) {
     fd = open(name, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return FromErrno(errno);
+  // A folder opens for reading here but holds no text; it is refused as on other systems.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kErrAccessDenied;
+  }
   *file = fd;
   return kOk;
 }

@@ -1,0 +1,125 @@
+#include "runtime/text_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/failure.h"
+#include "runtime/os.h"
+#include "runtime/pending_error.h"
+#include "tests/test_util.h"
+
+namespace rt {
+namespace {
+
+class TextWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TakePendingError(); }
+  void TearDown() override { TakePendingError(); }
+  testutil::ScopedTempDir dir_;
+  // The smallest buffer, so that the tests cross buffer boundaries.
+  char buffer_[TextWriter::kMinCapacity];
+};
+
+TEST_F(TextWriterTest, IntegersInFieldsNeverCut) {
+  struct Row {
+    std::int64_t value;
+    int width;
+    const char* text;
+  };
+  const Row kRows[] = {{0, 5, "    0"},      {0, 0, "0"},           {150, 5, "  150"},
+                       {12345, 5, "12345"}, {123456, 5, "123456"}, {-12, 5, "  -12"},
+                       {-2147483648LL, 5, "-2147483648"},          {42, 1, "42"}};
+  for (const Row& row : kRows) {
+    {
+      TextWriter w(buffer_, sizeof(buffer_));
+      w.Create("out");
+      w.WriteInt(row.value, row.width);
+      w.Close();
+    }
+    EXPECT_EQ(testutil::ReadFile("out"), row.text) << row.value << " width " << row.width;
+  }
+  EXPECT_EQ(PendingError(), 0);
+}
+
+TEST_F(TextWriterTest, CellRowsAndLineEndsAcrossBufferBoundaries) {
+  std::vector<std::uint8_t> cells;
+  std::string expected;
+  for (int i = 0; i < 1501; ++i) {
+    auto v = static_cast<std::uint8_t>(i * 37 % 256);
+    cells.push_back(v);
+    expected += (i ? " " : "") + std::to_string(v);
+  }
+  expected += "\r\n";
+  TextWriter w(buffer_, sizeof(buffer_));
+  w.Create("out");
+  w.WriteCells(cells.data(), 1);
+  w.EndLine();
+  w.WriteCells(cells.data(), cells.size());
+  w.EndLine();
+  w.WriteString("0 0 0 0");
+  w.EndLine();
+  w.Close();
+  EXPECT_EQ(PendingError(), 0);
+  EXPECT_EQ(testutil::ReadFile("out"), "0\r\n" + expected + "0 0 0 0\r\n");
+}
+
+TEST_F(TextWriterTest, CreateEmptiesALongerFile) {
+  testutil::WriteFile("out", std::string(1000, 'x'));
+  TextWriter w(buffer_, sizeof(buffer_));
+  w.Create("out");
+  w.WriteString("new");
+  w.Close();
+  EXPECT_EQ(testutil::ReadFile("out"), "new");
+}
+
+TEST_F(TextWriterTest, CreateFailuresBecomeThePendingError) {
+  mkdir("folder", 0755);
+  struct Row {
+    const char* name;
+    int code;
+  };
+  const Row kRows[] = {{"folder", os::kErrAccessDenied},
+                       {"missing/out", os::kErrFileNotFound},
+                       {"out/inside", os::kErrPathNotFound}};
+  testutil::WriteFile("out", "");
+  for (const Row& row : kRows) {
+    TextWriter w(buffer_, sizeof(buffer_));
+    w.Create(row.name);
+    EXPECT_FALSE(w.is_open()) << row.name;
+    EXPECT_EQ(TakePendingError(), row.code) << row.name;
+  }
+}
+
+TEST_F(TextWriterTest, DiskFullIsPendingAndTheFirstErrorWins) {
+  TextWriter w(buffer_, sizeof(buffer_));
+  w.Create("/dev/full");
+  ASSERT_TRUE(w.is_open());
+  w.WriteString("fits in the buffer");
+  EXPECT_EQ(PendingError(), 0) << "nothing reaches the disk before the buffer fills";
+  w.WriteString(std::string(2 * sizeof(buffer_), '1').c_str());
+  EXPECT_EQ(PendingError(), os::kErrDiskFull);
+  SetPendingError(kErrInvalidNumber);
+  EXPECT_EQ(PendingError(), os::kErrDiskFull);
+  TakePendingError();
+  // A close whose write-out fails reports it and leaves the file open.
+  w.WriteString("x");
+  w.Close();
+  EXPECT_EQ(TakePendingError(), os::kErrDiskFull);
+  EXPECT_TRUE(w.is_open());
+}
+
+TEST_F(TextWriterTest, WritingAClosedStreamIsAnError) {
+  TextWriter w(buffer_, sizeof(buffer_));
+  w.WriteString("lost");
+  w.Flush();
+  EXPECT_EQ(TakePendingError(), kErrFileNotOpen);
+  w.Close();
+  EXPECT_EQ(TakePendingError(), kErrFileNotOpen);
+}
+
+}  // namespace
+}  // namespace rt

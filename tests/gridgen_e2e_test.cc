@@ -1,0 +1,78 @@
+// gridgen run as a program: the file it leaves, what it prints and its exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/test_util.h"
+
+namespace {
+
+const char kGridgen[] = GRIDGEN_PATH;
+constexpr std::size_t kFileSize = 24170359;
+
+std::string Report(const char* message) {
+  return std::string("Exception EInOutError in module gridgen at PLACE.\n") + message + "\r\n";
+}
+
+TEST(GridgenRun, WritesTheWholeFileSilently) {
+  testutil::ScopedTempDir dir;
+  // A longer old file is replaced whole.
+  testutil::WriteFile("trel.inp", std::string(kFileSize + 1000, 'x'));
+  testutil::RunResult run = testutil::Run(kGridgen);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output, "");
+  std::string first = testutil::ReadFile("trel.inp");
+  ASSERT_EQ(first.size(), kFileSize);
+  std::size_t lines = 0;
+  for (char c : first) lines += c == '\n';
+  EXPECT_EQ(lines, 7594u);
+  EXPECT_EQ(first.substr(0, 64), testutil::Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1",
+                                                  "1 2 2", "1 2 1", "2 1 2", "1 2 1"}));
+  EXPECT_EQ(first.substr(kFileSize - 9), "0 0 0 0\r\n");
+
+  ASSERT_EQ(testutil::Run(kGridgen).exit_status, 0);
+  EXPECT_TRUE(testutil::ReadFile("trel.inp") == first) << "two runs differ";
+}
+
+TEST(GridgenRun, TestFileThatCannotBeCreated) {
+  testutil::ScopedTempDir dir;
+  ASSERT_EQ(mkdir("trel.inp", 0755), 0);
+  testutil::RunResult run = testutil::Run(kGridgen);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(testutil::MaskPlace(run.output), Report("File access denied."));
+}
+
+TEST(GridgenRun, ReadOnlyTestFile) {
+  testutil::ScopedTempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  testutil::WriteFile("trel.inp", "old");
+  ASSERT_EQ(chmod("trel.inp", 0444), 0);
+  // Started as root, the run drops to an ordinary user, for whom the rights hold.
+  testutil::RunResult run = testutil::Run(kGridgen, /*unprivileged=*/true);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(testutil::MaskPlace(run.output), Report("File access denied."));
+  EXPECT_EQ(testutil::ReadFile("trel.inp"), "old");
+}
+
+TEST(GridgenRun, DiskFull) {
+  testutil::ScopedTempDir dir;
+  ASSERT_EQ(symlink("/dev/full", "trel.inp"), 0);
+  testutil::RunResult run = testutil::Run(kGridgen);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(testutil::MaskPlace(run.output), Report("I/O error 112."));
+}
+
+TEST(GridgenRun, ReportNamesAPlaceOfEightUpperCaseHexDigits) {
+  testutil::ScopedTempDir dir;
+  ASSERT_EQ(mkdir("trel.inp", 0755), 0);
+  std::string output = testutil::Run(kGridgen).output;
+  const std::string head = "Exception EInOutError in module gridgen at ";
+  ASSERT_EQ(output.compare(0, head.size(), head), 0) << output;
+  std::string place = output.substr(head.size(), 8);
+  EXPECT_EQ(place.find_first_not_of("0123456789ABCDEF"), std::string::npos) << place;
+  EXPECT_EQ(output.substr(head.size() + 8, 2), ".\n");
+}
+
+}  // namespace

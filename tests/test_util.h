@@ -1,0 +1,50 @@
+// Helpers shared by the tests: a temporary working folder, whole-file reads and writes, and
+// running a program in a folder with its standard output captured.
+#ifndef TESTS_TEST_UTIL_H_
+#define TESTS_TEST_UTIL_H_
+
+#include <string>
+
+namespace testutil {
+
+// Makes a fresh folder, makes it the working directory, and removes it with all it holds
+// when the test ends.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+struct RunResult {
+  int exit_status;  // -1 if the program did not exit normally
+  std::string output;  // all it wrote to standard output
+};
+
+// Runs `program` with no arguments in the working directory, standard output to a pipe,
+// standard error and input closed off.
+// With `unprivileged`, a program started as root runs as the user nobody instead, so that
+// access rights apply to it.
+RunResult Run(const std::string& program, bool unprivileged = false);
+
+// The output with the place of a failure report (" at 0040ABCD.") replaced by " at PLACE.",
+// so that reports compare byte for byte across builds. Places not of 8 upper-case
+// hexadecimal digits are left as they are, and so fail the comparison.
+std::string MaskPlace(const std::string& output);
+
+// The cases' text: a header line and rows, CR LF after each.
+std::string Lines(std::initializer_list<const char*> lines);
+
+}  // namespace testutil
+
+#endif  // TESTS_TEST_UTIL_H_
