@@ -174,7 +174,7 @@ TEST_F(GeneratedFile, MarkCounts) {
 
 TEST_F(GeneratedFile, Case9Tiles) {
   std::vector<std::string> lines = LinesOf(cases_[8].bytes);
-  EXPECT_EQ(lines[1].substr(0, 17), "231 49 136 248 241");
+  EXPECT_EQ(lines[1].substr(0, 19), "231 49 136 248 241 ");
   const Grid& g = After(9);
   auto pattern = [&](int i, int j) { return g.pattern[(i - 1) * kPatternSide + j - 1]; };
   auto image = [&](int r, int c) { return g.image[(r - 1) * kImageSide + c - 1]; };

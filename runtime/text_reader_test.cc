@@ -63,7 +63,9 @@ TEST(ParseIntToken, Table) {
     std::string token = row.token;
     bool ok = ParseIntToken(token.data(), token.size(), &value);
     EXPECT_EQ(ok, row.ok) << "token '" << row.token << "'";
-    if (row.ok && ok) EXPECT_EQ(value, row.value) << "token '" << row.token << "'";
+    if (row.ok && ok) {
+      EXPECT_EQ(value, row.value) << "token '" << row.token << "'";
+    }
   }
 }
 

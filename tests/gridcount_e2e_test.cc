@@ -1,8 +1,14 @@
 // gridcount run as a program on small test files: the solution file, the console bytes and
 // the exit status of each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -87,7 +93,7 @@ TEST(GridcountRun, Counting) {
       {"a dimension above the capacity with no cells", Lines({"0 200 1 1"}) + Rows(200, 1, "x") +
        Lines({"1"}), "1\r\n", kTerminatorEcho, 0},
       {"progress before every tenth Image row", Lines({"1 1 1 25", "1"}) + Rows(25, 1, "1") +
-       Lines({"1 1 1 9", "2"}) + Rows(9, 1, "2") + Lines({"1 1 0 30"}) + Rows(30, 1, "") +
+       Lines({"1 1 1 9", "2"}) + Rows(9, 1, "2") + Lines({"1 1 0 30", "1"}) + Rows(30, 1, "") +
        Lines({"1 1 -3 -4", "1"}), "25\r\n9\r\n0\r\n0\r\n",
        Progress(25) + "    1    1    1    9\r\n    1    1    0   30\r\n" + Progress(30) +
            "    1    1   -3   -4\r\n" + kTerminatorEcho, 0},
@@ -101,8 +107,8 @@ TEST(GridcountRun, Counting) {
        "    1    1    1    1\r\n" + kTerminatorEcho, 0},
       {"no terminator record, no last line end", "1 1 1 1\r\n4\r\n4", "1\r\n", kTerminatorEcho,
        0},
-      {"a file cut short inside a header", "1 1 1 1\r\n4\r\n4\r\n1 1", "1\r\n0\r\n",
-       "    1    1    0    0\r\n" + kTerminatorEcho, 0},
+      {"a file cut short inside a header", "1 1 1 1\r\n4\r\n4\r\n0 1", "1\r\n0\r\n",
+       "    0    1    0    0\r\n" + kTerminatorEcho, 0},
       {"H1 = 0 ends the loop whatever the other fields",
        Lines({"1 1 1 1", "4", "4", "5 0 7 8", "not read"}), "1\r\n", "    5    0    7    8\r\n", 0},
       {"a negative H1 does not end the loop",
@@ -132,7 +138,7 @@ TEST(GridcountRun, BadInput) {
       {"an Image taller than the storage", Lines({"1 1 1 1502", "1"}) + Rows(1502, 1, "1"), "",
        Report("ERangeError", "Range check error."), 1},
       {"a header echo wider than its field, then the Image's column guard",
-       Lines({"1 1 1 1", "1", "1", "1 1 123456 1", "1"}) + Rows(1, 1502, "1"), "1\r\n",
+       Lines({"1 1 1 1", "1", "1", "1 1 123456 1", "1"}) + Rows(1, 1502, "1"), "",
        "    1    1123456    1\r\n" + Report("ERangeError", "Range check error."), 1},
       {"a grid cut short", Lines({"2 2 3 3", "1 2", "2 1", "1 2 1", "2 1 2"}), "",
        Report("EInOutError", "Read beyond end of file."), 1},
@@ -202,6 +208,67 @@ TEST(GridcountRun, GeneratedFile) {
   std::string expected;
   for (int i = 0; i < 11; ++i) expected += Progress(kImageRows[i]) + kEchoes[i] + "\r\n";
   EXPECT_EQ(run.output, expected);
+}
+
+// Reads from `fd` until `text` has arrived or ten seconds pass.
+std::string ReadUntil(int fd, const std::string& text) {
+  std::string got;
+  while (got.find(text) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    char buffer[256];
+    ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(GridcountRun, LinesReachATerminalOneByOne) {
+  testutil::ScopedTempDir dir;
+  // The test file is a pipe, so the run waits for each part this test hands it.
+  ASSERT_EQ(mkfifo("trel.inp", 0600), 0);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string terminal = ptsname(master);
+  int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as written, without the terminal's own CR before each LF
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(slave, STDOUT_FILENO);
+    close(master);
+    close(slave);
+    execl(kGridcount, kGridcount, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  int feed = open("trel.inp", O_WRONLY);  // waits for the run to open it
+  ASSERT_GE(feed, 0);
+  const std::string first = Lines({"1 1 1 20", "3"}) + Rows(20, 1, "3") + Lines({"1 1 1 1"});
+  ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+
+  // The progress lines and the echo arrive while the run still waits for the next case.
+  const std::string shown = "10\r\n20\r\n    1    1    1    1\r\n";
+  EXPECT_EQ(ReadUntil(master, shown), shown);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended before its input did";
+
+  const std::string rest = Lines({"5", "5"});
+  ASSERT_EQ(write(feed, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(feed);
+  EXPECT_EQ(ReadUntil(master, kTerminatorEcho), kTerminatorEcho);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(master);
+  EXPECT_EQ(testutil::ReadFile("trel.sol"), "20\r\n1\r\n");
 }
 
 }  // namespace
