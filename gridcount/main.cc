@@ -3,11 +3,12 @@
 #include "gridcount/count.h"
 #include "gridcount/driver.h"
 #include "runtime/console.h"
+#include "runtime/os.h"
 
 namespace {
 
 // The run's fixed storage, static so that it is zero at start and never allocated.
-gridcount::Grids grids;
+alignas(os::kLargePage) gridcount::Grids grids;
 constexpr std::size_t kTestFileBuffer = 256 * 1024;
 constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
 char test_file_buffer[kTestFileBuffer];
@@ -17,6 +18,7 @@ char solution_file_buffer[kSolutionFileBuffer];
 
 int main() {
   rt::Start();
+  os::PreferLargePages(&grids, sizeof(grids));
   rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer));
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   gridcount::RunCounter(

@@ -60,12 +60,15 @@ void BuildUniformCells(Grid& g, RandomState& random, std::int32_t h1, std::int32
                        std::int32_t n) {
   constexpr std::uint8_t kBase = 100;
   SetPatternSize(g, h1, w1);
-  for (std::int32_t r = 1; r <= g.h1; ++r) {
-    for (std::int32_t c = 1; c <= g.w1; ++c) StoreDrawn(PatternCell(g, r, c), random, n, kBase);
+  // Bounds are taken when each loop starts; the cell stores cannot change them.
+  const std::int32_t rows1 = g.h1, cols1 = g.w1;
+  for (std::int32_t r = 1; r <= rows1; ++r) {
+    for (std::int32_t c = 1; c <= cols1; ++c) StoreDrawn(PatternCell(g, r, c), random, n, kBase);
   }
   SetImageSize(g, 500, 500);
-  for (std::int32_t r = 1; r <= g.h2; ++r) {
-    for (std::int32_t c = 1; c <= g.w2; ++c) StoreDrawn(ImageCell(g, r, c), random, n, kBase);
+  const std::int32_t rows2 = g.h2, cols2 = g.w2;
+  for (std::int32_t r = 1; r <= rows2; ++r) {
+    for (std::int32_t c = 1; c <= cols2; ++c) StoreDrawn(ImageCell(g, r, c), random, n, kBase);
   }
 }
 
@@ -86,16 +89,18 @@ void BuildLatticeMarks(Grid& g, std::int32_t h1, std::int32_t w1, std::int32_t h
 constexpr std::int32_t kTileRows = 34;
 constexpr std::int32_t kTileCols = 51;
 
-bool IsTileCorner(std::int32_t r, std::int32_t c) {
-  return r % kTileRows == 0 && c % kTileCols == 0;
+// Row or column r's position in the first tile, (r - 1) mod size + 1. Walking a row, the
+// column's position is stepped instead, which gives the same numbers without a division.
+std::int32_t TilePosition(std::int32_t r, std::int32_t size) {
+  return rt::CheckedAdd(rt::CheckedSub(r, 1) % size, 1);
+}
+std::int32_t NextTileColumn(std::int32_t j) {
+  return j == kTileCols ? 1 : rt::CheckedAdd(j, 1);
 }
 
-// The first-tile cell that cell (r, c) repeats.
-std::uint8_t TileSource(Grid& g, std::int32_t r, std::int32_t c) {
-  std::int32_t i = rt::CheckedAdd(rt::CheckedSub(r, 1) % kTileRows, 1);
-  std::int32_t j = rt::CheckedAdd(rt::CheckedSub(c, 1) % kTileCols, 1);
-  return PatternCell(g, i, j);
-}
+// A corner cell is one whose row is a multiple of 34 and column a multiple of 51: the last
+// cell of its tile.
+bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j == kTileCols; }
 
 }  // namespace
 
@@ -135,27 +140,37 @@ void BuildCase8(Grid& g, RandomState& random) {
 
 void BuildCase9(Grid& g, RandomState& random) {
   SetPatternSize(g, 101, 151);
+  // Bounds are taken when each loop starts; the cell stores cannot change them.
+  const std::int32_t rows1 = g.h1, cols1 = g.w1;
   // The corner test comes first, so the first tile's own corner is a 1-or-2 draw too.
-  for (std::int32_t r = 1; r <= g.h1; ++r) {
-    for (std::int32_t c = 1; c <= g.w1; ++c) {
-      if (IsTileCorner(r, c)) {
+  for (std::int32_t r = 1; r <= rows1; ++r) {
+    const std::int32_t i = TilePosition(r, kTileRows);
+    std::uint8_t* row = g.pattern + RowOffset(r, kPatternSide);
+    const std::uint8_t* source = g.pattern + RowOffset(i, kPatternSide);
+    std::int32_t j = 1;
+    for (std::int32_t c = 1; c <= cols1; ++c, j = NextTileColumn(j)) {
+      if (IsTileCorner(i, j)) {
         StoreDrawn(PatternCell(g, r, c), random, 2, 1);
       } else if (r <= kTileRows && c <= kTileCols) {
         StoreDrawn(PatternCell(g, r, c), random, 255, 1);
       } else {
-        std::uint8_t v = TileSource(g, r, c);
-        PatternCell(g, r, c) = v;
+        RowCell(row, kPatternSide, c) = RowCell(source, kPatternSide, j);
       }
     }
   }
   SetImageSize(g, 1019, 1019);
-  for (std::int32_t r = 1; r <= g.h2; ++r) {
-    for (std::int32_t c = 1; c <= g.w2; ++c) {
-      if (IsTileCorner(r, c)) {
+  const std::int32_t rows2 = g.h2, cols2 = g.w2;
+  // The Image has no first-tile rule: every cell but the corners is a copy.
+  for (std::int32_t r = 1; r <= rows2; ++r) {
+    const std::int32_t i = TilePosition(r, kTileRows);
+    std::uint8_t* row = g.image + RowOffset(r, kImageSide);
+    const std::uint8_t* source = g.pattern + RowOffset(i, kPatternSide);
+    std::int32_t j = 1;
+    for (std::int32_t c = 1; c <= cols2; ++c, j = NextTileColumn(j)) {
+      if (IsTileCorner(i, j)) {
         StoreDrawn(ImageCell(g, r, c), random, 2, 1);
       } else {
-        std::uint8_t v = TileSource(g, r, c);
-        ImageCell(g, r, c) = v;
+        RowCell(row, kImageSide, c) = RowCell(source, kPatternSide, j);
       }
     }
   }

@@ -28,6 +28,16 @@ inline std::size_t RowOffset(std::int32_t row, std::int32_t side) {
   return static_cast<std::size_t>(rt::CheckedMul(row - 1, side));
 }
 
+// Guarded access to a cell of a row whose offset is already known.
+inline std::uint8_t& RowCell(std::uint8_t* row, std::int32_t side, std::int32_t col) {
+  rt::RangeGuard(col, 1, side);
+  return row[col - 1];
+}
+inline std::uint8_t RowCell(const std::uint8_t* row, std::int32_t side, std::int32_t col) {
+  rt::RangeGuard(col, 1, side);
+  return row[col - 1];
+}
+
 // Guarded access to one cell; the column is tested before the row.
 inline std::uint8_t& Cell(std::uint8_t* grid, std::int32_t side, std::int32_t row,
                           std::int32_t col) {

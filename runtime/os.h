@@ -50,6 +50,18 @@ int Close(File file);
 File StandardOutput();
 bool IsTerminal(File file);
 
+// Alignment for large static storage that lets the system back it with large pages; the
+// build sets it for each platform.
+#ifndef GRIDTOOLS_LARGE_PAGE
+#define GRIDTOOLS_LARGE_PAGE 4096
+#endif
+constexpr std::size_t kLargePage = GRIDTOOLS_LARGE_PAGE;
+
+// Asks for large pages behind `storage`, which is aligned to kLargePage. First touches of
+// small pages cost a fault each, and on some machines that is most of a run's system time.
+// Only a hint: storage works the same without it.
+void PreferLargePages(void* storage, std::size_t size);
+
 // The running program's file name without its directory, e.g. "gridgen".
 const char* ProgramName();
 

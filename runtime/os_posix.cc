@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,17 @@ int Close(File file) {
 File StandardOutput() { return STDOUT_FILENO; }
 
 bool IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
+
+void PreferLargePages(void* storage, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Rounded up to whole large pages: the advice is only a hint, also for what follows.
+  std::size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
+  (void)madvise(storage, whole, MADV_HUGEPAGE);
+#else
+  (void)storage;
+  (void)size;
+#endif
+}
 
 const char* ProgramName() { return program_name; }
 

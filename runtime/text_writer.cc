@@ -69,6 +69,21 @@ inline char* PutCell(char* p, const ByteText& t) {
   return p + t.length;
 }
 
+inline std::uint64_t Word(const ByteText& t) {
+  std::uint32_t w;
+  std::memcpy(&w, t.text, sizeof(w));
+  return w;
+}
+
+// Two spaced cells as one 8-byte word: the second text shifted past the first one's length.
+// The bytes of a word land in memory lowest first only on a little-endian machine.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell pairs assume little-endian");
+inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
+  std::uint64_t pair = Word(a) | Word(b) << (8 * a.length);
+  std::memcpy(p, &pair, sizeof(pair));
+  return p + a.length + b.length;
+}
+
 }  // namespace
 
 void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
@@ -86,7 +101,10 @@ void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
       if (n > fit) n = fit;
     }
     char* p = pos_;
-    for (std::size_t k = 0; k < n; ++k) p = PutCell(p, kSpaceByteText[cells[i + k]]);
+    const std::uint8_t* c = cells + i;
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) p = PutCellPair(p, kSpaceByteText[c[k]], kSpaceByteText[c[k + 1]]);
+    if (k < n) p = PutCell(p, kSpaceByteText[c[k]]);
     pos_ = p;
     i += n;
   }
