@@ -111,7 +111,23 @@ TextReader::Read TextReader::ReadInt(std::int32_t* value) {
   pos_ = p;
   if (*p == kEndOfTextByte) return Read::kEndOfText;
 
-  // Most tokens lie whole in the buffer: convert them where they stand.
+  // Nearly every token is a few plain digits ending before the buffer does: convert those
+  // as they are scanned. Nine digits cannot overflow.
+  {
+    constexpr std::ptrdiff_t kFastDigits = 9;
+    unsigned char* q = p;
+    std::uint32_t v = 0;
+    for (unsigned d; q - p < kFastDigits && (d = *q - static_cast<unsigned>('0')) <= 9; ++q) {
+      v = v * 10 + d;
+    }
+    if (q > p && q < end_ && !IsTokenByte(*q)) {
+      pos_ = q;
+      *value = static_cast<std::int32_t>(v);
+      return Read::kValue;
+    }
+  }
+
+  // Other tokens that lie whole in the buffer are converted where they stand.
   unsigned char* limit = end_ - p > static_cast<std::ptrdiff_t>(kMaxTokenLength)
                              ? p + kMaxTokenLength
                              : end_;
