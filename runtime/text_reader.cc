@@ -8,13 +8,8 @@
 namespace rt {
 namespace {
 
-constexpr unsigned char kEndOfTextByte = 0x1A;
 constexpr unsigned char kCR = '\r';
 constexpr unsigned char kLF = '\n';
-
-// A blank is any byte 0x00..0x20 except the end-of-text byte.
-inline bool IsBlank(unsigned char c) { return c <= 0x20 && c != kEndOfTextByte; }
-inline bool IsTokenByte(unsigned char c) { return c > 0x20; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -98,7 +93,7 @@ bool TextReader::Refill() {
   return got != 0;
 }
 
-TextReader::Read TextReader::ReadInt(std::int32_t* value) {
+TextReader::Read TextReader::ReadIntSlow(std::int32_t* value) {
   *value = 0;
   unsigned char* p = pos_;
   for (;;) {
@@ -110,22 +105,6 @@ TextReader::Read TextReader::ReadInt(std::int32_t* value) {
   }
   pos_ = p;
   if (*p == kEndOfTextByte) return Read::kEndOfText;
-
-  // Nearly every token is a few plain digits ending before the buffer does: convert those
-  // as they are scanned. Nine digits cannot overflow.
-  {
-    constexpr std::ptrdiff_t kFastDigits = 9;
-    unsigned char* q = p;
-    std::uint32_t v = 0;
-    for (unsigned d; q - p < kFastDigits && (d = *q - static_cast<unsigned>('0')) <= 9; ++q) {
-      v = v * 10 + d;
-    }
-    if (q > p && q < end_ && !IsTokenByte(*q)) {
-      pos_ = q;
-      *value = static_cast<std::int32_t>(v);
-      return Read::kValue;
-    }
-  }
 
   // Other tokens that lie whole in the buffer are converted where they stand.
   unsigned char* limit = end_ - p > static_cast<std::ptrdiff_t>(kMaxTokenLength)

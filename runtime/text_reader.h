@@ -11,6 +11,13 @@
 
 namespace rt {
 
+constexpr unsigned char kEndOfTextByte = 0x1A;
+
+// A blank is any byte 0x00..0x20 except the end-of-text byte; a token is a run of the others
+// above 0x20.
+inline bool IsBlank(unsigned char c) { return c <= 0x20 && c != kEndOfTextByte; }
+inline bool IsTokenByte(unsigned char c) { return c > 0x20; }
+
 // The longest token an integer read takes; the rest of a longer run is the next token.
 constexpr std::size_t kMaxTokenLength = 32;
 
@@ -36,7 +43,24 @@ class TextReader {
   enum class Read { kValue, kEndOfText };
   // Skips bytes 0x00..0x20 except 0x1A, then reads one token. At end of text *value is 0
   // and no error is set. A token that is not an integer sets the pending error 106.
-  Read ReadInt(std::int32_t* value);
+  Read ReadInt(std::int32_t* value) {
+    // Nearly every token is a few plain digits that end before the buffer does: those are
+    // converted here, inline, as they are scanned. Nine digits cannot overflow.
+    constexpr std::ptrdiff_t kFastDigits = 9;
+    unsigned char* p = pos_;
+    while (IsBlank(*p)) ++p;
+    unsigned char* q = p;
+    std::uint32_t v = 0;
+    for (unsigned d; q - p < kFastDigits && (d = *q - static_cast<unsigned>('0')) <= 9; ++q) {
+      v = v * 10 + d;
+    }
+    if (q > p && q < end_ && !IsTokenByte(*q)) {
+      pos_ = q;
+      *value = static_cast<std::int32_t>(v);
+      return Read::kValue;
+    }
+    return ReadIntSlow(value);
+  }
   // Consumes everything up to and including the next CR, and an LF right after it. Stops at
   // end of text without error.
   void SkipLine();
@@ -45,6 +69,7 @@ class TextReader {
  private:
   // Reads the next block into the buffer; false at end of file or on a failed read.
   bool Refill();
+  Read ReadIntSlow(std::int32_t* value);
   Read ReadSplitToken(std::int32_t* value);
 
   // The byte after the data is always 0x1A, so that the scanning loops need no bound check:
