@@ -7,7 +7,9 @@ if(GRIDTOOLS_X86)
     gridcount/count_avx2.cc
     gridcount/count_select_x86.cc)
   set_source_files_properties(gridcount/count_sse2.cc PROPERTIES COMPILE_OPTIONS "-msse2")
-  set_source_files_properties(gridcount/count_avx2.cc PROPERTIES COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2")
+  # Every AVX2 CPU has POPCNT too; the dispatcher checks all four before it calls this file.
+  set_source_files_properties(gridcount/count_avx2.cc PROPERTIES
+    COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2;-mpopcnt")
 else()
   list(APPEND GRIDCOUNT_KERNEL_SOURCES gridcount/count_select_portable.cc)
 endif()
