@@ -1,0 +1,248 @@
+// Every kernel this CPU can run is checked against the scalar reference on seeded random
+// cases, and all of them on a few cases counted by hand.
+#include "gridcount/count.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gridcount {
+namespace {
+
+std::vector<Kernel> Kernels() {
+  Kernel kernels[kMaxKernels];
+  const int n = AvailableKernels(kernels);
+  return std::vector<Kernel>(kernels, kernels + n);
+}
+
+std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
+  std::int32_t total = 0;
+  for (std::int32_t r = 1; r <= shape.h2 - shape.h1 + 1; ++r) total += count_row(grids, shape, r);
+  return total;
+}
+
+TEST(AvailableKernels, EndWithScalarAndSelectTakesTheFirst) {
+  const std::vector<Kernel> kernels = Kernels();
+  ASSERT_GE(kernels.size(), 1u);
+  ASSERT_LE(kernels.size(), static_cast<std::size_t>(kMaxKernels));
+  EXPECT_EQ(kernels.back().count_row, CountRowScalar);
+  EXPECT_EQ(SelectRowCounter(), kernels.front().count_row);
+}
+
+// Grid rows are written as digit strings; every cell outside them, slack included, holds
+// `outside`.
+struct HandCase {
+  const char* name;
+  std::vector<std::string> pattern;
+  std::vector<std::string> image;
+  std::uint8_t outside;
+  std::int32_t count;  // over all anchor rows
+};
+
+CaseShape Put(const HandCase& hand, Grids& grids) {
+  std::memset(grids.pattern, hand.outside, sizeof grids.pattern);
+  std::memset(grids.image, hand.outside, sizeof grids.image);
+  auto put_rows = [](const std::vector<std::string>& rows, std::uint8_t* cells, std::size_t side) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      for (std::size_t j = 0; j < rows[i].size(); ++j) {
+        cells[i * side + j] = static_cast<std::uint8_t>(rows[i][j] - '0');
+      }
+    }
+  };
+  put_rows(hand.pattern, grids.pattern, kPatternSide);
+  put_rows(hand.image, grids.image, kImageSide);
+  return {static_cast<std::int32_t>(hand.pattern[0].size()),
+          static_cast<std::int32_t>(hand.pattern.size()),
+          static_cast<std::int32_t>(hand.image[0].size()),
+          static_cast<std::int32_t>(hand.image.size())};
+}
+
+TEST(CountRow, HandCountedCases) {
+  const std::string ones(kImageSide, '1');
+  std::string ones_zero_at_1000 = ones;
+  ones_zero_at_1000[999] = '0';
+  std::string sevens_at_block_edges(kImageSide, '0');
+  for (std::size_t column : {1u, 32u, 33u, 1501u}) sevens_at_block_edges[column - 1] = '7';
+  const std::vector<std::string> threes(kPatternSide, std::string(kPatternSide, '3'));
+  std::vector<std::string> threes_last_differs = threes;
+  threes_last_differs.back().back() = '4';
+  const std::vector<std::string> ones_40x40(40, std::string(40, '1'));
+
+  const HandCase kCases[] = {
+      {"1x1 equal", {"5"}, {"5"}, 0, 1},
+      {"1x1 different", {"5"}, {"4"}, 5, 0},
+      {"1 1 in a row of 1501 ones", {"11"}, {ones}, 0, 1500},
+      {"2x2 twice in 4x3", {"12", "21"}, {"122", "121", "212", "121"}, 0, 2},
+      // Anchors 968..1000 cover column 1000; 1469 anchors in all.
+      {"1x33 ones, a 0 at column 1000", {std::string(33, '1')}, {ones_zero_at_1000}, 0, 1436},
+      {"7 at columns 1, 32, 33, 1501, 7s outside", {"7"}, {sevens_at_block_edges}, 7, 4},
+      {"1 1 in 40 ones, 1s outside", {"11"}, {std::string(40, '1')}, 1, 39},
+      {"40x40 ones in 40x100 ones, 1s outside", ones_40x40,
+       std::vector<std::string>(40, std::string(100, '1')), 1, 61},
+      {"151x151 equal, 3s outside", threes, threes, 3, 1},
+      {"151x151, last cell differs", threes, threes_last_differs, 3, 0},
+  };
+  auto grids = std::make_unique<Grids>();
+  for (const HandCase& hand : kCases) {
+    const CaseShape shape = Put(hand, *grids);
+    for (const Kernel& kernel : Kernels()) {
+      EXPECT_EQ(CountAllRows(kernel.count_row, *grids, shape), hand.count)
+          << hand.name << ", kernel " << kernel.name;
+    }
+  }
+}
+
+// Pattern widths and anchors per row below, at and above each vector width.
+constexpr std::int32_t kWidths[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 130, 151};
+constexpr std::int32_t kAnchorCounts[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65};
+// Cell values, the first also filling everything outside the case on the first pass. With
+// one value every anchor matches, and so would any anchor a kernel wrongly took from beyond
+// the extent.
+constexpr std::uint8_t kValues[] = {0xFF, 0x00, 0x80};
+constexpr std::uint8_t kOtherOutside = 0x5A;
+// Caps the cells a single-value case compares per anchor row.
+constexpr std::int64_t kMaxFullMatchCells = 4'000'000;
+
+struct RandomCase {
+  CaseShape shape;
+  int alphabet;
+  int marks;                       // Image cells of kValues[1] in a grid of one value
+  std::vector<std::int32_t> rows;  // the anchor rows checked
+
+  std::string Describe(std::uint32_t seed) const {
+    return "seed " + std::to_string(seed) + ": " + std::to_string(shape.h1) + "x" +
+           std::to_string(shape.w1) + " Pattern in " + std::to_string(shape.h2) + "x" +
+           std::to_string(shape.w2) + " Image, " + std::to_string(alphabet) + " values, " +
+           std::to_string(marks) + " marks";
+  }
+};
+
+std::int32_t Below(std::mt19937& rng, std::int32_t n) {  // uniform in 0..n-1
+  return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(n));
+}
+
+template <typename T, std::size_t N>
+T Pick(std::mt19937& rng, const T (&choices)[N]) {
+  return choices[rng() % N];
+}
+
+std::int32_t PickRow(std::mt19937& rng, const std::vector<std::int32_t>& rows) {
+  return rows[rng() % rows.size()];
+}
+
+RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
+  RandomCase rc;
+  CaseShape& s = rc.shape;
+  s.w1 = kWidths[seed % std::size(kWidths)];
+  const std::int32_t heights[] = {
+      1, 2, 3, 1 + Below(rng, 16), 1 + Below(rng, kPatternSide), kPatternSide};
+  s.h1 = Pick(rng, heights);
+  std::int32_t anchors =
+      Below(rng, 2) == 0 ? Pick(rng, kAnchorCounts) : 1 + Below(rng, kImageSide - s.w1 + 1);
+  rc.alphabet = 1 + Below(rng, 3);
+  // A grid of one value with a few marks leaves runs of matching anchors broken by runs of
+  // failing ones, starting and ending anywhere within a group of anchors a kernel shares
+  // loads between.
+  rc.marks = rc.alphabet == 1 ? Below(rng, 6) : 0;
+  if (rc.alphabet == 1) {
+    const std::int64_t cells_per_anchor = std::int64_t{s.h1} * s.w1;
+    if (anchors * cells_per_anchor > kMaxFullMatchCells) {
+      anchors = static_cast<std::int32_t>(kMaxFullMatchCells / cells_per_anchor);
+    }
+  }
+  s.w2 = s.w1 + anchors - 1;
+  // Mostly a few anchor rows; sometimes the Image's full height, to reach the storage's end.
+  const std::int32_t anchor_rows = Below(rng, 4) == 0 ? kImageSide - s.h1 + 1 : 1 + Below(rng, 3);
+  s.h2 = s.h1 + anchor_rows - 1;
+  if (anchor_rows <= 3) {
+    for (std::int32_t r = 1; r <= anchor_rows; ++r) rc.rows.push_back(r);
+  } else {
+    rc.rows = {1, 2 + Below(rng, anchor_rows - 2), anchor_rows};
+  }
+
+  std::memset(grids.pattern, kValues[0], sizeof grids.pattern);
+  std::memset(grids.image, kValues[0], sizeof grids.image);
+  auto value = [&] { return kValues[Below(rng, rc.alphabet)]; };
+  for (std::int32_t i = 1; i <= s.h1; ++i) {
+    for (std::int32_t j = 1; j <= s.w1; ++j) grids.pattern[PatternIndex(i, j)] = value();
+  }
+  // Only the Image rows under a checked anchor row matter.
+  for (std::int32_t r : rc.rows) {
+    for (std::int32_t i = r; i < r + s.h1; ++i) {
+      for (std::int32_t j = 1; j <= s.w2; ++j) grids.image[ImageIndex(i, j)] = value();
+    }
+  }
+  for (int m = 0; m < rc.marks; ++m) {
+    const std::int32_t r = PickRow(rng, rc.rows);
+    grids.image[ImageIndex(r + Below(rng, s.h1), 1 + Below(rng, s.w2))] = kValues[1];
+  }
+  // Full occurrences, at the row's first and last anchors as often as elsewhere; half of them
+  // then spoilt in one cell, often the last one compared.
+  const std::int32_t plants = Below(rng, 4);
+  for (std::int32_t p = 0; p < plants; ++p) {
+    const std::int32_t r = PickRow(rng, rc.rows);
+    const std::int32_t columns[] = {1, anchors, 1 + Below(rng, anchors)};
+    const std::int32_t c = Pick(rng, columns);
+    for (std::int32_t i = 1; i <= s.h1; ++i) {
+      for (std::int32_t j = 1; j <= s.w1; ++j) {
+        grids.image[ImageIndex(r + i - 1, c + j - 1)] = grids.pattern[PatternIndex(i, j)];
+      }
+    }
+    if (Below(rng, 2) == 0) {
+      const bool last = Below(rng, 2) == 0;
+      const std::int32_t i = last ? s.h1 : 1 + Below(rng, s.h1);
+      const std::int32_t j = last ? s.w1 : 1 + Below(rng, s.w1);
+      std::uint8_t& cell = grids.image[ImageIndex(r + i - 1, c + j - 1)];
+      cell = cell == kValues[0] ? kValues[1] : kValues[0];
+    }
+  }
+  return rc;
+}
+
+// Gives every cell outside the case, slack included, the value `outside`.
+void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
+  for (std::int32_t i = 1; i <= kPatternSide; ++i) {
+    const std::int32_t from = i <= s.h1 ? s.w1 + 1 : 1;
+    std::memset(grids.pattern + PatternIndex(i, from), outside,
+                static_cast<std::size_t>(kPatternSide - from + 1));
+  }
+  std::memset(grids.pattern + PatternIndex(kPatternSide, kPatternSide) + 1, outside, kGridSlack);
+  for (std::int32_t i = 1; i <= kImageSide; ++i) {
+    const std::int32_t from = i <= s.h2 ? s.w2 + 1 : 1;
+    std::memset(grids.image + ImageIndex(i, from), outside,
+                static_cast<std::size_t>(kImageSide - from + 1));
+  }
+  std::memset(grids.image + ImageIndex(kImageSide, kImageSide) + 1, outside, kGridSlack);
+}
+
+TEST(CountRow, KernelsMatchScalarOnRandomCases) {
+  constexpr std::uint32_t kCases = 1400;
+  auto grids = std::make_unique<Grids>();
+  const std::vector<Kernel> kernels = Kernels();
+  for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
+    std::mt19937 rng(seed);
+    const RandomCase rc = MakeRandomCase(seed, rng, *grids);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t r : rc.rows) expected.push_back(CountRowScalar(*grids, rc.shape, r));
+    // The second pass changes only cells outside the case: no count, the reference's
+    // included, may move.
+    for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
+      RepaintOutside(rc.shape, outside, *grids);
+      for (std::size_t k = 0; k < rc.rows.size(); ++k) {
+        for (const Kernel& kernel : kernels) {
+          ASSERT_EQ(kernel.count_row(*grids, rc.shape, rc.rows[k]), expected[k])
+              << rc.Describe(seed) << ", anchor row " << rc.rows[k] << ", outside " << int{outside}
+              << ", kernel " << kernel.name;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gridcount
