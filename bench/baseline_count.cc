@@ -51,9 +51,10 @@ long Count(const std::vector<std::uint8_t>& pattern, long w1, long h1,
     for (long c = 0; c + w1 <= w2 && c < w2; ++c) {
       bool match = true;
       for (long i = 0; i < h1 && match; ++i) {
+        const std::uint8_t* pattern_row = pattern.data() + i * w1;
+        const std::uint8_t* image_row = image.data() + (r + i) * w2 + c;
         for (long j = 0; j < w1; ++j) {
-          if (pattern[static_cast<std::size_t>(i * w1 + j)] !=
-              image[static_cast<std::size_t>((r + i) * w2 + c + j)]) {
+          if (pattern_row[j] != image_row[j]) {
             match = false;
             break;
           }

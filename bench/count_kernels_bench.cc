@@ -132,11 +132,8 @@ void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, Row
   state.counters["count"] = static_cast<double>(total);
 }
 
-}  // namespace
-}  // namespace gridcount
-
-int main(int argc, char** argv) {
-  using namespace gridcount;
+// Registers one benchmark per shape and kernel; the grids live as long as the program.
+std::vector<std::unique_ptr<Grids>> RegisterAll() {
   std::vector<std::unique_ptr<Grids>> grids;
   Kernel kernels[kMaxKernels];
   const int kernel_count = AvailableKernels(kernels);
@@ -149,6 +146,14 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  return grids;
+}
+
+}  // namespace
+}  // namespace gridcount
+
+int main(int argc, char** argv) {
+  const auto grids = gridcount::RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
