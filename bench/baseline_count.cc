@@ -44,8 +44,10 @@ bool ReadCells(Numbers& numbers, long count, std::vector<std::uint8_t>& cells) {
   return true;
 }
 
-long Count(const std::vector<std::uint8_t>& pattern, long w1, long h1,
-           const std::vector<std::uint8_t>& image, long w2, long h2) {
+// Kept out of main: inlined there, it loses its row pointers to the stack and runs at about
+// two thirds of the speed, which would flatter whatever is compared with it.
+__attribute__((noinline)) long Count(const std::vector<std::uint8_t>& pattern, long w1, long h1,
+                                     const std::vector<std::uint8_t>& image, long w2, long h2) {
   long count = 0;
   for (long r = 0; r + h1 <= h2; ++r) {
     for (long c = 0; c + w1 <= w2 && c < w2; ++c) {
