@@ -3,9 +3,9 @@
 // Narrower Patterns: 32 adjacent anchors at once, a broadcast Pattern cell against the 32
 // Image cells under it.
 //
-// Everything here has internal linkage and no inline function of a shared header is called:
-// such a function, emitted out of line in this AVX2 file, could be the copy the linker keeps
-// for callers running on CPUs without AVX2.
+// Everything here but the entry point has internal linkage, and no inline function of a
+// shared header is called: such a function, emitted out of line in this AVX2 file, could be
+// the copy the linker keeps for callers running on CPUs without AVX2.
 #include <immintrin.h>
 
 #include <cstddef>

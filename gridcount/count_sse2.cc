@@ -3,8 +3,9 @@
 // all anchors still matching. Narrower Patterns: 16 adjacent anchors at once, a broadcast
 // Pattern cell against the 16 Image cells under it.
 //
-// Everything here has internal linkage and no inline function of a shared header is called,
-// so that no out-of-line copy compiled with this file's flags can stand in for another's.
+// Everything here but the entry point has internal linkage, and no inline function of a
+// shared header is called, so that no out-of-line copy compiled with this file's flags can
+// stand in for another's.
 #include <emmintrin.h>
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -146,8 +147,8 @@ RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
       Below(rng, 2) == 0 ? Pick(rng, kAnchorCounts) : 1 + Below(rng, kImageSide - s.w1 + 1);
   rc.alphabet = 1 + Below(rng, 3);
   // A grid of one value with a few marks leaves runs of matching anchors broken by runs of
-  // failing ones, starting and ending anywhere within a group of anchors a kernel shares
-  // loads between.
+  // failing ones, starting and ending anywhere within the blocks of anchors a kernel handles
+  // together, and at any row.
   rc.marks = rc.alphabet == 1 ? Below(rng, 6) : 0;
   if (rc.alphabet == 1) {
     const std::int64_t cells_per_anchor = std::int64_t{s.h1} * s.w1;
