@@ -16,10 +16,11 @@ constexpr std::size_t kMaxIntText = 20;
 // and returns its first character.
 char* FormatIntBackward(std::int64_t value, char* end);
 
-// A byte value's text, padded with NULs to four bytes so that it can be copied as one word.
-struct ByteText {
+// A byte value's text, padded with NULs to four bytes so that it can be copied as one word;
+// eight bytes an entry, so that an entry is one aligned load.
+struct alignas(8) ByteText {
   char text[4];
-  std::uint8_t length;
+  std::uint32_t length;
 };
 
 constexpr ByteText MakeByteText(int value, bool after_space) {
@@ -29,7 +30,7 @@ constexpr ByteText MakeByteText(int value, bool after_space) {
   if (value >= 100) t.text[n++] = static_cast<char>('0' + value / 100);
   if (value >= 10) t.text[n++] = static_cast<char>('0' + value / 10 % 10);
   t.text[n++] = static_cast<char>('0' + value % 10);
-  t.length = static_cast<std::uint8_t>(n);
+  t.length = static_cast<std::uint32_t>(n);
   return t;
 }
 
