@@ -193,6 +193,13 @@ TEST(GridcountRun, FilesThatCannotBeUsed) {
   }
 }
 
+TEST(GridcountRun, ConsoleThatCannotBeWrittenIsAFailure) {
+  testutil::ScopedTempDir dir;
+  testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1"}));
+  // The echo stays buffered until the run ends; losing it there is no success either.
+  EXPECT_EQ(testutil::RunWithOutputTo(kGridcount, "/dev/full"), 1);
+}
+
 TEST(GridcountRun, GeneratedFile) {
   testutil::ScopedTempDir dir;
   ASSERT_EQ(testutil::Run(kGridgen).exit_status, 0);

@@ -89,6 +89,22 @@ RunResult Run(const std::string& program, bool unprivileged) {
   return result;
 }
 
+int RunWithOutputTo(const std::string& program, const std::string& output) {
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    int fd = open(output.c_str(), O_WRONLY);
+    if (fd < 0) _exit(127);
+    dup2(fd, STDOUT_FILENO);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string MaskPlace(const std::string& output) {
   static const std::regex kPlace(" at [0-9A-F]{8}\\.\n");
   return std::regex_replace(output, kPlace, " at PLACE.\n");

@@ -37,6 +37,10 @@ struct RunResult {
 // access rights apply to it.
 RunResult Run(const std::string& program, bool unprivileged = false);
 
+// Runs `program` with its standard output sent to the file `output` and returns its exit
+// status (-1 if it did not exit normally).
+int RunWithOutputTo(const std::string& program, const std::string& output);
+
 // The output with the place of a failure report (" at 0040ABCD.") replaced by " at PLACE.",
 // so that reports compare byte for byte across builds. Places not of 8 upper-case
 // hexadecimal digits are left as they are, and so fail the comparison.
