@@ -20,7 +20,6 @@ class Appender {
   }
   void Add(const char* text) { Add(text, std::strlen(text)); }
   std::size_t length() const { return length_; }
-  char last() const { return length_ ? out_[length_ - 1] : '\0'; }
 
  private:
   char* out_;
