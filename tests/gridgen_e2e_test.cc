@@ -49,8 +49,12 @@ TEST(GridgenRun, ReadOnlyTestFile) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   testutil::WriteFile("trel.inp", "old");
   ASSERT_EQ(chmod("trel.inp", 0444), 0);
-  // Started as root, the run drops to an ordinary user, for whom the rights hold.
-  testutil::RunResult run = testutil::Run(kGridgen, /*unprivileged=*/true);
+  // Started as root, the run drops to an ordinary user, for whom the rights hold. That user
+  // may not reach the build folder, so the program runs from a copy in this one.
+  ASSERT_EQ(mkdir("bin", 0755), 0);
+  testutil::WriteFile("bin/gridgen", testutil::ReadFile(kGridgen));
+  ASSERT_EQ(chmod("bin/gridgen", 0755), 0);
+  testutil::RunResult run = testutil::Run(dir.path() + "/bin/gridgen", /*unprivileged=*/true);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(testutil::MaskPlace(run.output), Report("File access denied."));
   EXPECT_EQ(testutil::ReadFile("trel.inp"), "old");
