@@ -1,0 +1,132 @@
+// The vector row counter, written once over a set of vector operations `V` that each kernel
+// file supplies for its instruction set.
+//
+// Every instantiation names the kernel file's own `V`, which lives in that file's unnamed
+// namespace, so each copy has internal linkage and is compiled with that file's flags only.
+// For the same reason nothing here calls an inline function of another header: an
+// out-of-line copy of it, compiled with AVX2 flags, could be the one the linker keeps for
+// every caller. Only compiler builtins are used besides V.
+//
+// V provides: kLanes; Vec; Load(const uint8_t*); Broadcast(uint8_t); Equal(a, b); And(a, b);
+// AllLanes(v) (every lane set); NoLane(v); CountLanes(v); FirstLanes(n) (lanes 0..n-1 set).
+#ifndef GRIDCOUNT_COUNT_VECTOR_H_
+#define GRIDCOUNT_COUNT_VECTOR_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
+
+namespace gridcount {
+namespace vector_count {
+
+constexpr int kWordBits = 64;
+constexpr int kMaxAliveWords = (kImageSide + kWordBits - 1) / kWordBits;
+
+template <class V>
+constexpr int kMaxChunks = (kPatternSide + V::kLanes - 1) / V::kLanes;
+
+// Chunks at 0, L, 2L, ..., and the last at w1 - L, overlapping its predecessor: no chunk
+// needs a mask and none reads past the Pattern row.
+template <class V, int kChunks>
+struct Chunks {
+  explicit Chunks(std::int32_t w1) {
+    for (int k = 0; k < kChunks - 1; ++k) at[k] = static_cast<std::size_t>(k * V::kLanes);
+    at[kChunks - 1] = static_cast<std::size_t>(w1 - V::kLanes);
+  }
+  std::size_t at[kChunks];
+};
+
+// For Patterns at least one vector wide. Pattern row by Pattern row, every anchor still
+// matching compares that row, chunk by chunk, and leaves the set at its first mismatching
+// row. The row's chunks stay in registers for the whole sweep, so the only loads are the
+// Image's, and the Image row is read front to back.
+// Bit t of alive[w] stands for anchor column 64 w + t + 1.
+template <class V, int kChunks>
+std::int32_t CountRowSweep(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+  const Chunks<V, kChunks> chunks(shape.w1);
+  const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  const int words = (anchors + kWordBits - 1) / kWordBits;
+  std::uint64_t alive[kMaxAliveWords];
+  for (int w = 0; w < words; ++w) alive[w] = ~std::uint64_t{0};
+  if (anchors % kWordBits != 0) alive[words - 1] = (std::uint64_t{1} << (anchors % kWordBits)) - 1;
+
+  const std::uint8_t* pattern_row = grids.pattern;
+  const std::uint8_t* image_row = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
+  for (std::int32_t i = 0; i < shape.h1;
+       ++i, pattern_row += kPatternSide, image_row += kImageSide) {
+    typename V::Vec pattern_chunk[kChunks];
+#pragma GCC unroll 16
+    for (int k = 0; k < kChunks; ++k) pattern_chunk[k] = V::Load(pattern_row + chunks.at[k]);
+    std::uint64_t any_alive = 0;
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t still = alive[w];
+      const std::uint8_t* word_cells = image_row + w * kWordBits;
+      for (std::uint64_t pending = still; pending != 0; pending &= pending - 1) {
+        const auto t = static_cast<unsigned>(__builtin_ctzll(pending));
+        const std::uint8_t* cells = word_cells + t;
+        typename V::Vec eq = V::Equal(pattern_chunk[0], V::Load(cells + chunks.at[0]));
+#pragma GCC unroll 16
+        for (int k = 1; k < kChunks; ++k) {
+          eq = V::And(eq, V::Equal(pattern_chunk[k], V::Load(cells + chunks.at[k])));
+        }
+        // Without a branch: where the anchors fail is data, not a pattern to predict.
+        const auto mismatch = static_cast<std::uint64_t>(!V::AllLanes(eq));
+        still &= ~(mismatch << t);
+      }
+      alive[w] = still;
+      any_alive |= still;
+    }
+    if (any_alive == 0) return 0;
+  }
+  std::int32_t count = 0;
+  for (int w = 0; w < words; ++w) count += __builtin_popcountll(alive[w]);
+  return count;
+}
+
+// For Patterns narrower than a vector: one lane per anchor, a broadcast Pattern cell against
+// the Image cells under it. Lane t of `alive` stands for anchor c + t. Loads may run up to
+// kLanes - 1 cells past w2 (into the next row or the slack); only the lanes of anchors past
+// the row's last read those cells, and they start dead.
+template <class V>
+std::int32_t CountRowNarrow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+  const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
+  std::int32_t count = 0;
+  for (std::int32_t c = 0; c < anchors; c += V::kLanes) {
+    const std::int32_t left = anchors - c;
+    typename V::Vec alive = V::FirstLanes(left < V::kLanes ? left : V::kLanes);
+    const std::uint8_t* pattern_row = grids.pattern;
+    const std::uint8_t* image_row = image_top + c;
+    for (std::int32_t i = 0; i < shape.h1; ++i) {
+      for (std::int32_t j = 0; j < shape.w1; ++j) {
+        alive = V::And(alive, V::Equal(V::Broadcast(pattern_row[j]), V::Load(image_row + j)));
+      }
+      if (V::NoLane(alive)) break;
+      pattern_row += kPatternSide;
+      image_row += kImageSide;
+    }
+    count += V::CountLanes(alive);
+  }
+  return count;
+}
+
+template <class V, int kChunks>
+std::int32_t CountRowWide(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+  if constexpr (kChunks < kMaxChunks<V>) {
+    if (shape.w1 > kChunks * V::kLanes) return CountRowWide<V, kChunks + 1>(grids, shape, r);
+  }
+  return CountRowSweep<V, kChunks>(grids, shape, r);
+}
+
+// The row counter for V. REQUIRES: as RowCounter (gridcount/count.h).
+template <class V>
+std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+  if (shape.w1 < V::kLanes) return CountRowNarrow<V>(grids, shape, r);
+  return CountRowWide<V, 1>(grids, shape, r);
+}
+
+}  // namespace vector_count
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_COUNT_VECTOR_H_
