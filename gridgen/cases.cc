@@ -102,6 +102,29 @@ std::int32_t NextTileColumn(std::int32_t j) {
 // cell of its tile.
 bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j == kTileCols; }
 
+// Sets rows 1..rows by columns 1..cols of `grid`: corner cells are drawn 1 or 2, cells of the
+// first tile are drawn 1..255 where `first_tile_drawn`, and every other cell copies the
+// Pattern cell at its tile position. The corner test comes first, so the first tile's own
+// corner is a 1-or-2 draw too.
+void BuildTiledGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
+                    const std::uint8_t* pattern, RandomState& random, bool first_tile_drawn) {
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    const std::int32_t i = TilePosition(r, kTileRows);
+    std::uint8_t* row = grid + RowOffset(r, side);
+    const std::uint8_t* source = pattern + RowOffset(i, kPatternSide);
+    std::int32_t j = 1;
+    for (std::int32_t c = 1; c <= cols; ++c, j = NextTileColumn(j)) {
+      if (IsTileCorner(i, j)) {
+        StoreDrawn(RowCell(row, side, c), random, 2, 1);
+      } else if (first_tile_drawn && r <= kTileRows && c <= kTileCols) {
+        StoreDrawn(RowCell(row, side, c), random, 255, 1);
+      } else {
+        RowCell(row, side, c) = RowCell(source, kPatternSide, j);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void BuildCase1(Grid& g) {
@@ -140,40 +163,10 @@ void BuildCase8(Grid& g, RandomState& random) {
 
 void BuildCase9(Grid& g, RandomState& random) {
   SetPatternSize(g, 101, 151);
-  // Bounds are taken when each loop starts; the cell stores cannot change them.
-  const std::int32_t rows1 = g.h1, cols1 = g.w1;
-  // The corner test comes first, so the first tile's own corner is a 1-or-2 draw too.
-  for (std::int32_t r = 1; r <= rows1; ++r) {
-    const std::int32_t i = TilePosition(r, kTileRows);
-    std::uint8_t* row = g.pattern + RowOffset(r, kPatternSide);
-    const std::uint8_t* source = g.pattern + RowOffset(i, kPatternSide);
-    std::int32_t j = 1;
-    for (std::int32_t c = 1; c <= cols1; ++c, j = NextTileColumn(j)) {
-      if (IsTileCorner(i, j)) {
-        StoreDrawn(PatternCell(g, r, c), random, 2, 1);
-      } else if (r <= kTileRows && c <= kTileCols) {
-        StoreDrawn(PatternCell(g, r, c), random, 255, 1);
-      } else {
-        RowCell(row, kPatternSide, c) = RowCell(source, kPatternSide, j);
-      }
-    }
-  }
+  BuildTiledGrid(g.pattern, kPatternSide, g.h1, g.w1, g.pattern, random, /*first_tile_drawn=*/true);
   SetImageSize(g, 1019, 1019);
-  const std::int32_t rows2 = g.h2, cols2 = g.w2;
   // The Image has no first-tile rule: every cell but the corners is a copy.
-  for (std::int32_t r = 1; r <= rows2; ++r) {
-    const std::int32_t i = TilePosition(r, kTileRows);
-    std::uint8_t* row = g.image + RowOffset(r, kImageSide);
-    const std::uint8_t* source = g.pattern + RowOffset(i, kPatternSide);
-    std::int32_t j = 1;
-    for (std::int32_t c = 1; c <= cols2; ++c, j = NextTileColumn(j)) {
-      if (IsTileCorner(i, j)) {
-        StoreDrawn(ImageCell(g, r, c), random, 2, 1);
-      } else {
-        RowCell(row, kImageSide, c) = RowCell(source, kPatternSide, j);
-      }
-    }
-  }
+  BuildTiledGrid(g.image, kImageSide, g.h2, g.w2, g.pattern, random, /*first_tile_drawn=*/false);
 }
 
 void BuildCase10(Grid& g) {

@@ -79,7 +79,6 @@ inline std::uint64_t Word(const ByteText& t) {
 // The bytes of a word land in memory lowest first only on a little-endian machine.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell pairs assume little-endian");
 inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
-  // Everything is read before the store, which the compiler cannot move past it.
   const std::uint32_t a_length = a.length;
   const std::uint32_t b_length = b.length;
   const std::uint64_t pair = Word(a) | Word(b) << (8 * a_length);
