@@ -6,22 +6,27 @@
 
 namespace {
 
-// The run's fixed storage: the grids and the test file's stream buffer. Static, so
-// zero at start and never allocated.
-alignas(os::kLargePage) gridgen::Grid grid;
 constexpr std::size_t kFileBuffer = 256 * 1024;
-char file_buffer[kFileBuffer];
+
+// The run's fixed storage: the grids and the test file's stream buffer, static, so zero at
+// start and never allocated. One block in whole large pages, so that touching it costs a
+// few faults rather than one per small page.
+struct alignas(os::kLargePage) Storage {
+  gridgen::Grid grid;
+  char file_buffer[kFileBuffer];
+};
+Storage storage;
 
 }  // namespace
 
 int main() {
   rt::Start();
-  os::PreferLargePages(&grid, sizeof(grid));
-  rt::TextWriter test_file(file_buffer, sizeof(file_buffer));
+  os::PreferLargePages(&storage, sizeof(storage));
+  rt::TextWriter test_file(storage.file_buffer, sizeof(storage.file_buffer));
   test_file.Create("trel.inp");
   rt::IoTest();
   gridgen::RandomState random;
-  gridgen::GenerateTestFile(grid, random, test_file);
+  gridgen::GenerateTestFile(storage.grid, random, test_file);
   test_file.Close();
   rt::IoTest();
   rt::Finish();
