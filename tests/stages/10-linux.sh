@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The whole suite on Linux with g++, warnings as errors.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_packages g++ cmake make libgtest-dev
+cd "$root"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
+cmake --build build-test -j
+ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
