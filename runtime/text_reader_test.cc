@@ -157,6 +157,7 @@ TEST_F(TextReaderTest, LineSkipTakesCrOrCrLfButNotALoneLf) {
     r.SkipLine();
     std::vector<std::string> got;
     while (r.ReadInt(&v) == TextReader::Read::kValue) got.push_back(std::to_string(v));
+    r.Close();  // an open file cannot be rewritten on every system
     // The skip in "1\r\r\n2" leaves the second CR; the integer read skips it as a blank.
     EXPECT_EQ(got, row.after_skip) << "text '" << row.text << "'";
     EXPECT_EQ(PendingError(), 0);
@@ -177,6 +178,7 @@ TEST_F(TextReaderTest, LfAfterCrIsConsumedAcrossARefill) {
   r.SkipLine();  // so this one runs to the CR after 2
   EXPECT_EQ(r.ReadInt(&v), TextReader::Read::kValue);
   EXPECT_EQ(v, 3);
+  r.Close();
 }
 
 TEST_F(TextReaderTest, OpenFailures) {

@@ -54,7 +54,7 @@ void TextWriter::WriteInt(std::int64_t value, int width) {
   char text[kMaxIntText];
   char* end = text + sizeof(text);
   char* start = FormatIntBackward(value, end);
-  for (long pad = width - (end - start); pad > 0; --pad) WriteChar(' ');
+  for (std::ptrdiff_t pad = width - (end - start); pad > 0; --pad) WriteChar(' ');
   Write(start, static_cast<std::size_t>(end - start));
 }
 

@@ -1,36 +1,49 @@
+// The portable helpers: temporary folders, whole files, expected texts.
 #include "tests/test_util.h"
-
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
+
 namespace testutil {
 
 ScopedTempDir::ScopedTempDir() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof(cwd)) == nullptr) throw std::runtime_error("getcwd");
-  previous_ = cwd;
+  previous_ = fs::current_path().string();
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/gridtools-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
+  const fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 rng(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = parent / ("gridtools-test-" + std::to_string(rng() % 1000000000));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.string();
+      fs::current_path(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 ScopedTempDir::~ScopedTempDir() {
-  if (chdir(previous_.c_str()) != 0) return;
+  std::error_code error;
+  fs::current_path(previous_, error);
+  if (error) return;
   // Tests may leave read-only files and folders behind; make them removable first.
-  std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+  for (auto it = fs::recursive_directory_iterator(path_, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_symlink()) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+  }
+  fs::remove_all(path_, error);
+  if (error) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
 std::string ReadFile(const std::string& path) {
@@ -47,62 +60,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-RunResult Run(const std::string& program, bool unprivileged) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(null_fd, STDERR_FILENO);
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    if (unprivileged && geteuid() == 0) {
-      constexpr gid_t kNobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-    }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  RunResult result{-1, {}};
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof(buffer))) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  return result;
-}
-
-int RunWithOutputTo(const std::string& program, const std::string& output) {
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    int fd = open(output.c_str(), O_WRONLY);
-    if (fd < 0) _exit(127);
-    dup2(fd, STDOUT_FILENO);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
 std::string MaskPlace(const std::string& output) {

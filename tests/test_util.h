@@ -3,6 +3,7 @@
 #ifndef TESTS_TEST_UTIL_H_
 #define TESTS_TEST_UTIL_H_
 
+#include <initializer_list>
 #include <string>
 
 namespace testutil {
@@ -31,6 +32,7 @@ struct RunResult {
   std::string output;  // all it wrote to standard output
 };
 
+// The two below start processes and live in test_process_posix.cc (POSIX only).
 // Runs `program` with no arguments in the working directory, standard output to a pipe,
 // standard error and input closed off.
 // With `unprivileged`, a program started as root runs as the user nobody instead, so that

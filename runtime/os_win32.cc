@@ -1,0 +1,129 @@
+// The operating-system layer for Windows, straight on the Win32 API. Error codes are the
+// system's own (GetLastError), which is the numbering the failure report uses, so they pass
+// through unchanged. Standard output is written with WriteFile, never through the C
+// runtime, so no text mode can turn LF into CR LF behind our back.
+#include <windows.h>
+
+#include <cstring>
+
+#include "runtime/os.h"
+
+namespace os {
+namespace {
+
+char program_name[MAX_PATH + 1] = "?";
+
+// One call's worth at most: ReadFile and WriteFile take a DWORD count. Larger requests are
+// looped over by the callers.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+HANDLE ToHandle(File file) { return reinterpret_cast<HANDLE>(file); }
+File FromHandle(HANDLE handle) { return reinterpret_cast<File>(handle); }
+
+int LastError() {
+  DWORD e = GetLastError();
+  // A failed call that leaves no code is still a failure.
+  return e == 0 ? kErrIoDevice : static_cast<int>(e);
+}
+
+int Open(const char* name, DWORD access, DWORD share, DWORD disposition, File* file) {
+  HANDLE h = CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  *file = FromHandle(h);
+  return kOk;
+}
+
+void StoreBaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  }
+  std::size_t n = std::strlen(base);
+  if (n == 0) return;
+  if (n >= sizeof(program_name)) n = sizeof(program_name) - 1;
+  std::memcpy(program_name, base, n);
+  program_name[n] = '\0';
+}
+
+}  // namespace
+
+void Start() {
+  // No error boxes: a failure is reported on the console and nowhere else.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    path[n] = '\0';
+    StoreBaseName(path);
+  }
+}
+
+int OpenForReading(const char* name, File* file) {
+  // Others may read the test file meanwhile, but nobody may change it under the reader.
+  return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
+}
+
+int CreateForWriting(const char* name, File* file) {
+  // Nobody else writes the file while it is being written; readers are welcome.
+  return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
+}
+
+int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+  if (size > kMaxChunk) size = kMaxChunk;
+  DWORD n = 0;
+  if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(size), &n, nullptr)) {
+    *got = 0;
+    // A pipe whose writer has gone ends like a file.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return kOk;
+    return LastError();
+  }
+  *got = n;
+  return kOk;
+}
+
+int Write(File file, const void* buffer, std::size_t size) {
+  const char* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
+    DWORD n = 0;
+    if (!WriteFile(ToHandle(file), p, static_cast<DWORD>(chunk), &n, nullptr)) {
+      return LastError();
+    }
+    if (n == 0) return kErrIoDevice;  // no progress and no reason: do not spin
+    p += n;
+    size -= n;
+  }
+  return kOk;
+}
+
+int Close(File file) { return CloseHandle(ToHandle(file)) ? kOk : LastError(); }
+
+File StandardOutput() {
+  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+  // A process started without standard output has none; writes to it then fail with
+  // "invalid handle" like writes to any closed handle.
+  return h == nullptr ? kNoFile : FromHandle(h);
+}
+
+bool IsTerminal(File file) {
+  // Only a console has a console mode; NUL and other character devices do not.
+  DWORD mode;
+  return GetConsoleMode(ToHandle(file), &mode) != 0;
+}
+
+void PreferLargePages(void* storage, std::size_t size) {
+  // Large pages need a privilege that ordinary processes lack; ordinary pages work the same.
+  (void)storage;
+  (void)size;
+}
+
+const char* ProgramName() { return program_name; }
+
+std::uint32_t CodeOffset(const void* address) {
+  const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
+}
+
+void Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+}  // namespace os
