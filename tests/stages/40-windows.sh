@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The Windows programs, cross-built with mingw-w64 and run under Wine in a throwaway prefix:
+# the same bytes as the Linux programs (test file, solution file, console, exit status) on
+# the generated file and on small fixtures, failures included; file sharing; line-by-line
+# console output; and the portable unit tests, every counting kernel the CPU has among them.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_packages g++ cmake make libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
+cd "$root"
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
+cmake --build build-test -j --target gridgen gridcount
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
+cmake --build build-win -j
+
+linux=$root/build-test
+windows=$root/build-win
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# A crash must not start Wine's debugger, which writes to the program's output.
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# One server for the whole stage, so that no program waits for it to start or end.
+mkdir -p "$WINEPREFIX"
+wineserver -p60
+echo "creating a Wine prefix"
+wineboot -i >/dev/null 2>&1 || true
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The report names the program and a place in it, which differ between the two builds.
+mask() { LC_ALL=C sed -E 's/ in module (gridgen|gridcount)(\.exe)? at [0-9A-F]{8}\./ in module \1 at PLACE./' "$1"; }
+
+# run_both PROGRAM NAME SETUP: runs the Linux and the Windows PROGRAM in two fresh folders
+# prepared by the shell function SETUP, and compares exit status, console bytes and files.
+run_both() {
+  local program=$1 name=$2 setup=$3 dir status before=$failures
+  for side in linux windows; do
+    dir=$work/$name/$side
+    mkdir -p "$dir"
+    (cd "$dir" && "$setup")
+    set +e
+    if [ "$side" = linux ]; then
+      (cd "$dir" && "$linux/$program" >../$side.out 2>/dev/null)
+    else
+      (cd "$dir" && wine "$windows/$program.exe" >../$side.out 2>/dev/null)
+    fi
+    status=$?
+    set -e
+    echo "$status" >"$work/$name/$side.status"
+  done
+  local a=$work/$name/linux b=$work/$name/windows
+  cmp -s "$a.status" "$b.status" || fail "$name: exit status $(cat "$a.status") on Linux, $(cat "$b.status") on Windows"
+  cmp -s <(mask "$a.out") <(mask "$b.out") || fail "$name: console bytes differ"
+  for file in trel.inp trel.sol; do
+    if [ -d "$a/$file" ] || [ -d "$b/$file" ]; then
+      { [ -d "$a/$file" ] && [ -d "$b/$file" ]; } || fail "$name: $file is a folder on one side only"
+    elif [ -e "$a/$file" ] || [ -e "$b/$file" ]; then
+      cmp -s "$a/$file" "$b/$file" || fail "$name: $file differs"
+    fi
+  done
+  [ "$failures" = "$before" ] && echo "ok: $program, $name (status $(cat "$a.status"))"
+  return 0
+}
+
+crlf() { printf '%s\r\n' "$@"; }
+generated() { "$linux/gridgen"; }
+nothing() { :; }
+fixed_cases() { crlf "1 1 1 1" 33 33 "2 2 3 4" "1 2" "2 1" "1 2 2" "1 2 1" "2 1 2" "1 2 1" "0 0 0 0" >trel.inp; }
+progress_and_echoes() {
+  { crlf "1 1 1 25" 1; for _ in $(seq 25); do crlf 1; done; crlf "0 3 4 2" "" "" "" "1 2 3 4" "5 6 7 8" "1 -1 123456 1" 5; } >trel.inp
+}
+bad_token() { crlf "1 1 2 1" 1 "1 1.0" >trel.inp; }
+missing_input_old_solution() { crlf old >trel.sol; }
+solution_is_a_folder() { fixed_cases; mkdir trel.sol; }
+input_is_a_folder() { mkdir trel.inp; }
+cut_short() { crlf "2 2 3 3" "1 2" "2 1" "1 2 1" >trel.inp; }
+beyond_storage() { { crlf "152 1 1 1"; printf '1 %.0s' $(seq 152); crlf; } >trel.inp; }
+old_longer_file() { head -c 30000000 /dev/zero | tr '\0' x >trel.inp; }
+
+run_both gridgen "generated file" old_longer_file
+run_both gridgen "test file is a folder" input_is_a_folder
+run_both gridcount "generated file" generated
+run_both gridcount "the two fixed cases" fixed_cases
+run_both gridcount "progress lines and echoes" progress_and_echoes
+run_both gridcount "a bad token" bad_token
+run_both gridcount "a missing trel.inp" missing_input_old_solution
+run_both gridcount "trel.sol is a folder" solution_is_a_folder
+run_both gridcount "trel.inp is a folder" input_is_a_folder
+run_both gridcount "a file cut short" cut_short
+run_both gridcount "a Pattern wider than the storage" beyond_storage
+
+# The module name is the program's file name, and one failed check names the same place on
+# every run.
+cmp -s "$work/a bad token/windows.out" <(cd "$work/a bad token/windows" && wine "$windows/gridcount.exe" 2>/dev/null) ||
+  fail "the same failure named different places on two runs"
+grep -q '^Exception EInOutError in module gridcount.exe at [0-9A-F]\{8\}\.$' "$work/a bad token/windows.out" ||
+  fail "the report does not name gridcount.exe: $(head -1 "$work/a bad token/windows.out")"
+
+# gridgen_meets_holder DIR: gridgen must fail with "I/O error 32" and leave trel.inp as it
+# was while another process holds the file open without sharing writing.
+gridgen_meets_holder() {
+  local status
+  set +e
+  (cd "$1" && wine "$windows/gridgen.exe" >gen.out 2>/dev/null)
+  status=$?
+  set -e
+  [ "$status" = 1 ] || { fail "gridgen with trel.inp held: status $status"; return; }
+  cmp -s <(mask "$1/gen.out") <(printf 'Exception EInOutError in module gridgen at PLACE.\nI/O error 32.\r\n') ||
+    fail "gridgen with trel.inp held: $(cat "$1/gen.out")"
+  cmp -s "$1/trel.inp" "$1/before" || fail "gridgen changed a trel.inp that another process held"
+}
+
+# Held by a reader that shares nothing but reading; gridcount, which shares reading too,
+# still gets in.
+share=$work/share-holder
+mkdir -p "$share"
+(cd "$share" && fixed_cases && cp trel.inp before)
+(cd "$share" && exec wine "$windows/hold_file.exe" trel.inp 10 >held.txt 2>/dev/null) &
+holder=$!
+for _ in $(seq 100); do grep -q held "$share/held.txt" 2>/dev/null && break; sleep 0.1; done
+if grep -q held "$share/held.txt"; then
+  gridgen_meets_holder "$share"
+  (cd "$share" && wine "$windows/gridcount.exe" >count.out 2>/dev/null) ||
+    fail "gridcount could not read a trel.inp held by a reader"
+else
+  fail "hold_file did not start"
+fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
+# Held by gridcount itself: its console is a pipe that nobody reads yet, so it stops at a
+# full pipe with trel.inp still open, after many cases of progress lines.
+share=$work/share-gridcount
+mkdir -p "$share"
+(
+  cd "$share"
+  row_ends=$(printf '\r\n%.0s' $(seq 1501))
+  for _ in $(seq 120); do printf '1 1 0 1501\r\n1\r\n%s' "$row_ends"; done >trel.inp
+  cp trel.inp before
+  mkfifo console
+)
+exec 3<>"$share/console"  # a reader, so that opening the pipe for writing does not wait
+(cd "$share" && exec wine "$windows/gridcount.exe" >console 2>/dev/null) &
+counter=$!
+for _ in $(seq 100); do [ -e "$share/trel.sol" ] && break; sleep 0.1; done
+sleep 1
+gridgen_meets_holder "$share"
+# The Wine server keeps its own copy of the pipe's writing end, so the reader never sees
+# the end of it: it is stopped once gridcount has ended.
+cat "$share/console" >/dev/null 2>&1 &
+drain=$!
+exec 3<&-
+wait "$counter" || fail "gridcount did not finish once its console was read"
+kill "$drain" 2>/dev/null || true
+[ "$failures" = 0 ] && echo "ok: sharing (gridgen gets I/O error 32 from a held trel.inp; readers share)"
+
+# Console lines reach a terminal one by one, and a pipe only when the run ends. The input is
+# a pipe that holds back the last case for a few seconds.
+feed() {
+  printf '1 1 1 20\r\n3\r\n'
+  for _ in $(seq 20); do printf '3\r\n'; done
+  printf '1 1 1 1\r\n'
+  sleep 3
+  printf '5\r\n5\r\n'
+}
+# timed COMMAND: each output line with the second it arrived, as "SECONDS TEXT".
+timed() { "$@" | while IFS= read -r line; do echo "$(date +%s.%N) $line"; done; }
+# gap FILE: seconds between the first header echo and the terminator's echo.
+gap() {
+  awk '/    1    1    1    1/ && !a { a = $1 } /    0    0    0    0/ && !b { b = $1 }
+       END { if (a && b) printf "%.1f", b - a; else print "none" }' "$1"
+}
+term=$work/term
+mkdir -p "$term"
+(
+  cd "$term"
+  mkfifo trel.inp
+  feed >trel.inp &
+  timed script -qfec "wine '$windows/gridcount.exe'" /dev/null >tty.txt
+  mkfifo trel.inp 2>/dev/null || true
+  feed >trel.inp &
+  timed wine "$windows/gridcount.exe" >pipe.txt
+  tty_gap=$(gap tty.txt)
+  pipe_gap=$(gap pipe.txt)
+  awk -v t="$tty_gap" -v p="$pipe_gap" 'BEGIN { exit !(t != "none" && p != "none" && t >= 2 && p < 1) }' ||
+    { echo "FAIL: terminal gap ${tty_gap}s (want >= 2), pipe gap ${pipe_gap}s (want < 1)"; exit 1; }
+  echo "ok: a terminal shows each line at once (${tty_gap}s between echoes); a pipe gets them at the end"
+) || failures=$((failures + 1))
+
+# The portable unit tests, each counting kernel this CPU can run among them.
+ctest --test-dir build-win --output-on-failure --no-tests=error || fail "unit tests under Wine"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures Windows check(s) failed"
+  exit 1
+fi
+echo "all Windows checks passed"
