@@ -91,6 +91,25 @@ run_both gridcount "trel.inp is a folder" input_is_a_folder
 run_both gridcount "a file cut short" cut_short
 run_both gridcount "a Pattern wider than the storage" beyond_storage
 
+# With standard output closed, nothing crashes: gridgen has nothing to say and succeeds,
+# gridcount cannot show its echoes and fails, and neither writes console text into a file.
+for program in gridgen gridcount; do
+  dir=$work/closed-$program
+  mkdir -p "$dir"
+  set +e
+  (cd "$dir" && fixed_cases && wine "$windows/$program.exe" >&- 2>/dev/null)
+  status=$?
+  set -e
+  want=1
+  [ "$program" = gridgen ] && want=0
+  [ "$status" = "$want" ] || fail "$program with standard output closed: status $status, want $want"
+done
+[ "$(cat "$work/closed-gridcount/trel.sol")" = "$(printf '1\r\n2\r')" ] ||
+  fail "gridcount with standard output closed: trel.sol holds $(od -c "$work/closed-gridcount/trel.sol" | head -3)"
+cmp -s "$work/closed-gridgen/trel.inp" "$work/generated file/windows/trel.inp" ||
+  fail "gridgen with standard output closed wrote another trel.inp"
+[ "$failures" = 0 ] && echo "ok: standard output closed"
+
 # The module name is the program's file name, and one failed check names the same place on
 # every run.
 cmp -s "$work/a bad token/windows.out" <(cd "$work/a bad token/windows" && wine "$windows/gridcount.exe" 2>/dev/null) ||
