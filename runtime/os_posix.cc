@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "runtime/base_name.h"
 #include "runtime/os.h"
 
 // Start of the program's own ELF image, placed by the linker.
@@ -62,16 +63,6 @@ int FromErrno(int e) {
 // One system call's worth at most; larger requests are looped over by the callers.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-void StoreBaseName(const char* path) {
-  const char* base = std::strrchr(path, '/');
-  base = base ? base + 1 : path;
-  std::size_t n = std::strlen(base);
-  if (n == 0) return;
-  if (n >= sizeof(program_name)) n = sizeof(program_name) - 1;
-  std::memcpy(program_name, base, n);
-  program_name[n] = '\0';
-}
-
 }  // namespace
 
 void Start() {
@@ -81,7 +72,7 @@ void Start() {
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (n > 0) {
     path[n] = '\0';
-    StoreBaseName(path);
+    CopyBaseName(path, "/", program_name, sizeof(program_name));
   }
 }
 

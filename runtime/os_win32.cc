@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "runtime/base_name.h"
 #include "runtime/os.h"
 
 namespace os {
@@ -33,18 +34,6 @@ int Open(const char* name, DWORD access, DWORD share, DWORD disposition, File* f
   return kOk;
 }
 
-void StoreBaseName(const char* path) {
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  }
-  std::size_t n = std::strlen(base);
-  if (n == 0) return;
-  if (n >= sizeof(program_name)) n = sizeof(program_name) - 1;
-  std::memcpy(program_name, base, n);
-  program_name[n] = '\0';
-}
-
 }  // namespace
 
 void Start() {
@@ -54,7 +43,7 @@ void Start() {
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (n > 0 && n < MAX_PATH) {
     path[n] = '\0';
-    StoreBaseName(path);
+    CopyBaseName(path, "\\/:", program_name, sizeof(program_name));
   }
 }
 
