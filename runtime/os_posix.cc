@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 
 #include "runtime/base_name.h"
 #include "runtime/os.h"

@@ -4,7 +4,6 @@
 // runtime, so no text mode can turn LF into CR LF behind our back.
 #include <windows.h>
 
-#include <cstring>
 
 #include "runtime/base_name.h"
 #include "runtime/os.h"
