@@ -30,14 +30,22 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, RowCounter co
     rt::RangeGuard(shape.w2, 1, kImageSide);
     last_fitting_row = shape.h2 - shape.h1 + 1;
   }
+  // The fitting anchor rows are counted in bands, each from a progress row (or row 1) up to
+  // the row before the next one, right after that progress line: the kernels share Image
+  // loads between the rows of a band, and the console sees the same lines in the same order,
+  // each written before any anchor of its row is tested. Nothing in a band can fail once the
+  // extent has been checked above, and the count is only seen after the case ends.
   std::int32_t count = 0;
   for (std::int32_t r = 1; r <= shape.h2; ++r) {
     if (r % kProgressStep == 0) PrintProgress(console, r);
     if (shape.w2 <= 0) continue;
     if (no_cells) {
       count = rt::CheckedAdd(count, shape.w2);
-    } else if (r <= last_fitting_row) {
-      count = rt::CheckedAdd(count, count_row(grids, shape, r));
+    } else if (r <= last_fitting_row && (r == 1 || r % kProgressStep == 0)) {
+      const std::int32_t next_progress_row = (r / kProgressStep + 1) * kProgressStep;
+      const std::int32_t band_end =
+          next_progress_row - 1 < last_fitting_row ? next_progress_row - 1 : last_fitting_row;
+      count = rt::CheckedAdd(count, count_row(grids, shape, r, band_end));
     }
   }
   return count;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -23,16 +24,24 @@ std::vector<Kernel> Kernels() {
 
 std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
   std::int32_t total = 0;
-  for (std::int32_t r = 1; r <= shape.h2 - shape.h1 + 1; ++r) total += count_row(grids, shape, r);
+  for (std::int32_t r = 1; r <= shape.h2 - shape.h1 + 1; ++r) total += count_row(grids, shape, r, r);
   return total;
 }
 
-TEST(AvailableKernels, EndWithScalarAndSelectTakesTheFirst) {
+TEST(AvailableKernels, EndWithScalarAndFastestIsAmongThem) {
   const std::vector<Kernel> kernels = Kernels();
   ASSERT_GE(kernels.size(), 1u);
   ASSERT_LE(kernels.size(), static_cast<std::size_t>(kMaxKernels));
-  EXPECT_EQ(kernels.back().count_row, CountRowScalar);
-  EXPECT_EQ(SelectRowCounter(), kernels.front().count_row);
+  EXPECT_EQ(kernels.back().count_row, CountRowsScalar);
+  for (std::int32_t w1 : {1, 31, 64, 100, 150, 151}) {
+    for (std::int32_t h1 : {1, 2, 100, 101, 151}) {
+      const CaseShape shape{w1, h1, kImageSide, kImageSide};
+      const RowCounter fastest = FastestKernel(shape);
+      EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
+                              [&](const Kernel& k) { return k.count_row == fastest; }))
+          << w1 << "x" << h1;
+    }
+  }
 }
 
 // Grid rows are written as digit strings; every cell outside them, slack included, holds
@@ -229,14 +238,14 @@ TEST(CountRow, KernelsMatchScalarOnRandomCases) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
     std::vector<std::int32_t> expected;
-    for (std::int32_t r : rc.rows) expected.push_back(CountRowScalar(*grids, rc.shape, r));
+    for (std::int32_t r : rc.rows) expected.push_back(CountRowsScalar(*grids, rc.shape, r, r));
     // The second pass changes only cells outside the case: no count, the reference's
     // included, may move.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
       for (std::size_t k = 0; k < rc.rows.size(); ++k) {
         for (const Kernel& kernel : kernels) {
-          ASSERT_EQ(kernel.count_row(*grids, rc.shape, rc.rows[k]), expected[k])
+          ASSERT_EQ(kernel.count_row(*grids, rc.shape, rc.rows[k], rc.rows[k]), expected[k])
               << rc.Describe(seed) << ", anchor row " << rc.rows[k] << ", outside " << int{outside}
               << ", kernel " << kernel.name;
         }
