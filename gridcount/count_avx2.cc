@@ -35,18 +35,19 @@ struct Avx2 {
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
     return _mm256_or_si256(acc, _mm256_xor_si256(a, b));
   }
-  static Vec Min(Vec a, Vec b) { return _mm256_min_epu8(a, b); }
-  static unsigned ZeroLanes(Vec v) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Zero())));
+  static std::uint64_t ZeroLanes(Vec v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Zero())));
   }
-  static bool AnyZeroLane(Vec v) { return ZeroLanes(v) != 0; }
-  static std::int32_t CountZeroLanes(Vec v) { return __builtin_popcount(ZeroLanes(v)); }
+  static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Equal(Load(p), Load(q))));
+  }
   static Vec NonzeroFrom(std::int32_t n) { return _mm256_xor_si256(FirstLanes(n), AllOnes()); }
   static Vec AllOnes() { return _mm256_set1_epi8(-1); }
 };
 
 // 5 anchor rows by 2 vectors: 10 accumulators, 2 Image vectors, a broadcast cell and a
-// difference fit in the 16 vector registers.
+// difference fit in the 16 vector registers. Measured on the generated file's cases: 6 x 2
+// took about the same time, 4 x 2 and 3 x 3 1.1 times, 10 x 1 2.4 times.
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
 

@@ -19,10 +19,9 @@ struct Avx512 {
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
     return _mm512_ternarylogic_epi64(acc, a, b, kOrXor);
   }
-  static Vec Min(Vec a, Vec b) { return _mm512_min_epu8(a, b); }
-  static bool AnyZeroLane(Vec v) { return _mm512_testn_epi8_mask(v, v) != 0; }
-  static std::int32_t CountZeroLanes(Vec v) {
-    return __builtin_popcountll(_mm512_testn_epi8_mask(v, v));
+  static std::uint64_t ZeroLanes(Vec v) { return _mm512_testn_epi8_mask(v, v); }
+  static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
+    return _mm512_cmpneq_epi8_mask(Load(p), Load(q));
   }
   static Vec NonzeroFrom(std::int32_t n) {
     const __mmask64 from_n = n >= kLanes ? 0 : ~std::uint64_t{0} << n;
@@ -30,9 +29,10 @@ struct Avx512 {
   }
 };
 
-// 6 anchor rows by 4 vectors: 24 accumulators, 4 Image vectors and a broadcast cell fit in the
-// 32 vector registers.
-constexpr int kBlockRows = 6;
+// 5 anchor rows by 4 vectors: 20 accumulators, 4 Image vectors and a broadcast cell fit in the
+// 32 vector registers, and CountCase's bands of 10 rows split into whole blocks. Measured on
+// the generated file's cases: 5 x 4 and 5 x 5 took about 0.95 the time of 6 x 4, 8 x 3 1.35.
+constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
 
 }  // namespace

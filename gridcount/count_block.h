@@ -8,8 +8,9 @@
 // used besides V.
 //
 // V provides: kLanes; Vec; Zero(); Load(const uint8_t*); Broadcast(const uint8_t*) (the cell
-// in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); Min(a, b) (lane-wise, unsigned);
-// AnyZeroLane(v); CountZeroLanes(v); NonzeroFrom(n) (lanes 0..n-1 zero, the others not).
+// in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); ZeroLanes(v) and Differ(p, q) (bit t
+// set where lane t is zero, where the vectors at p and q differ; as uint64_t); NonzeroFrom(n)
+// (lanes 0..n-1 zero, the others not).
 #ifndef GRIDCOUNT_COUNT_BLOCK_H_
 #define GRIDCOUNT_COUNT_BLOCK_H_
 
@@ -20,6 +21,23 @@
 
 namespace gridcount {
 namespace block_count {
+
+// Whether the anchor whose Image cell under Pattern cell (i, 1) is `image_row` matches Pattern
+// rows i .. i + rows - 1, `pattern_row` being row i: row by row, vector by vector, up to the
+// first difference. A load reaches at most L - 1 cells past the last cell compared in a row,
+// into the next row or the grid's slack.
+template <class V>
+bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, std::int32_t w1,
+               std::int32_t rows) {
+  for (std::int32_t i = 0; i < rows; ++i, pattern_row += kPatternSide, image_row += kImageSide) {
+    for (std::int32_t j = 0; j < w1; j += V::kLanes) {
+      std::uint64_t differ = V::Differ(pattern_row + j, image_row + j);
+      if (w1 - j < V::kLanes) differ &= (std::uint64_t{1} << (w1 - j)) - 1;
+      if (differ != 0) return false;
+    }
+  }
+  return true;
+}
 
 // One stage of a block: Image row y against the Pattern row under it for each anchor row a
 // in first..last (pattern_rows[a] points at that Pattern row). With kAll every anchor row
@@ -42,15 +60,56 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
   }
 }
 
+// Alive anchors at most this many, a block finishes them one by one. Measured on the generated
+// file's cases: a sixteenth of the block's anchors was as fast as an eighth or a 32nd on the
+// cases where anchors stay alive, and brought the tiled case near the row sweep's time.
+template <class V, int kRows, int kVecs>
+constexpr std::int32_t kSparseAnchors = kRows * kVecs * V::kLanes / 16;
+
+// The count of a block left after stage s: the anchor rows before `unfinished` are counted
+// from their accumulators, each alive anchor of the others by comparing its remaining rows.
+template <class V, int kRows, int kVecs>
+std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished,
+                         std::int32_t s, const std::uint8_t* pattern, const std::uint8_t* image,
+                         std::int32_t w1, std::int32_t h1) {
+  std::int32_t count = 0;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    // Pattern rows 0 .. s - a are compared for anchor row a.
+    const std::int32_t done = s - a + 1;
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) {
+      std::uint64_t alive = V::ZeroLanes(acc[a][k]);
+      if (a < unfinished) {
+        count += __builtin_popcountll(alive);
+        continue;
+      }
+      const std::uint8_t* image_row =
+          image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
+      for (; alive != 0; alive &= alive - 1) {
+        const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive));
+        count += RowsMatch<V>(pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
+                              image_row + t, w1, h1 - done);
+      }
+    }
+  }
+  return count;
+}
+
 // The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
 // with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
 // Image cell (r0, c0). Lane t of acc[a][k] stays zero while every cell compared for its anchor
 // has matched. Image row r0 + s lies under Pattern row s - a of anchor row a, so stage s
 // loads each vector of that row once and ORs its difference from the broadcast Pattern cell
-// into the accumulators of every anchor row it lies under. The block is left after the first
-// stage at which no anchor still being compared is alive. An anchor may take a few more
+// into the accumulators of every anchor row it lies under. An anchor may take a few more
 // comparisons after its mismatch, never fewer than it needs: each one is decided by its
 // cells.
+//
+// Once every anchor row has started, the block is left after the first stage at which no
+// anchor still being compared is alive; and when only a few are (as where a tiled Pattern
+// leaves one anchor in dozens alive past its first cells), each of those is finished alone
+// with RowsMatch, which costs a few vectors per Pattern row instead of a stage of the whole
+// block.
 // REQUIRES: 1 <= lanes_in_last <= L; every anchor of the block fits in the Image's extent.
 template <class V, int kRows, int kVecs>
 std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
@@ -82,24 +141,27 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
       Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
     }
     // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
-    // Rows before `first + 1` have seen their whole Pattern; their counts are final.
+    // Rows before `unfinished` have seen their whole Pattern; their counts are final.
     if (s >= kRows - 1 && s + 1 < stages) {
       const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
-      Vec least = acc[kRows - 1][0];
+      std::int32_t alive = 0;
 #pragma GCC unroll 8
       for (int a = 0; a < kRows; ++a) {
         if (a < unfinished) continue;
 #pragma GCC unroll 8
-        for (int k = 0; k < kVecs; ++k) least = V::Min(least, acc[a][k]);
+        for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
       }
-      if (!V::AnyZeroLane(least)) break;
+      if (alive == 0) break;
+      if (alive <= kSparseAnchors<V, kRows, kVecs>) {
+        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1);
+      }
     }
   }
   std::int32_t count = 0;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) count += V::CountZeroLanes(acc[a][k]);
+    for (int k = 0; k < kVecs; ++k) count += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
   }
   return count;
 }

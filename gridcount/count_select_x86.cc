@@ -39,10 +39,19 @@ int AvailableKernels(Kernel* out) {
   return n;
 }
 
+// Measured with bench/count_kernels_bench.cc, on the generated file's eleven cases and on its
+// synthetic shapes, on an AMD EPYC with AVX-512 (the AVX2 kernels forced there):
+// - avx512-blocks was the fastest on every one, narrow Patterns and case 9 included, except
+//   a synthetic tiled case (the shape of case 9, one anchor in 77 a full match) where the
+//   AVX2 row sweep took 0.6 of its time; by shape that case is case 9, where blocks win.
+// - avx2-blocks beat the AVX2 sweep by 1.3 to 6.5 times wherever the Pattern is at least a
+//   vector wide, but lost where it is narrower (0.6 to 0.7 times the sweep's speed) and on
+//   case 9 (2.3 against 1.1 ms); no shape tells case 9 from case 8 without being fitted to
+//   this one file, so only the width decides.
 RowCounter FastestKernel(const CaseShape& shape) {
-  (void)shape;
+  constexpr std::int32_t kAvx2Lanes = 32;
   if (HasAvx512()) return CountRowsAvx512Blocks;
-  if (HasAvx2()) return CountRowsAvx2Blocks;
+  if (HasAvx2()) return shape.w1 < kAvx2Lanes ? CountRowsAvx2 : CountRowsAvx2Blocks;
   if (__builtin_cpu_supports("sse2")) return CountRowsSse2;
   return CountRowsScalar;
 }
