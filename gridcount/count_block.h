@@ -44,8 +44,7 @@ bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, s
 // takes part and first/last are not looked at.
 template <class V, int kRows, int kVecs, bool kAll>
 void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
-           const std::uint8_t* const (&pattern_rows)[kRows], int first, int last,
-           std::int32_t w1) {
+           const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
   for (std::int32_t j = 0; j < w1; ++j) {
     typename V::Vec cells[kVecs];
 #pragma GCC unroll 8
@@ -60,18 +59,20 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
   }
 }
 
-// Alive anchors at most this many, a block finishes them one by one. Measured on the generated
-// file's cases: a sixteenth of the block's anchors was as fast as an eighth or a 32nd on the
-// cases where anchors stay alive, and brought the tiled case near the row sweep's time.
+// A block with at most this many alive anchors finishes them one by one. Measured on the
+// generated file's cases: a 16th of the block's anchors, an 8th and a 32nd were alike within
+// the noise, a 4th was slower on case 7; with it the tiled case 9 takes no longer than the row
+// sweep, where without it the blocks took 2.7 times as long.
+constexpr std::int32_t kSparseShare = 16;
 template <class V, int kRows, int kVecs>
-constexpr std::int32_t kSparseAnchors = kRows * kVecs * V::kLanes / 16;
+constexpr std::int32_t kSparseAnchors = (V::kLanes * kRows * kVecs) / kSparseShare;
 
 // The count of a block left after stage s: the anchor rows before `unfinished` are counted
 // from their accumulators, each alive anchor of the others by comparing its remaining rows.
 template <class V, int kRows, int kVecs>
-std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished,
-                         std::int32_t s, const std::uint8_t* pattern, const std::uint8_t* image,
-                         std::int32_t w1, std::int32_t h1) {
+std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
+                         const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
+                         std::int32_t h1) {
   std::int32_t count = 0;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
@@ -173,14 +174,12 @@ std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
                             std::int32_t lanes_in_last) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
-      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1,
-                                                 lanes_in_last);
+      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
-      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1,
-                                                 lanes_in_last);
+      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
     }
   }
   return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last);
@@ -206,8 +205,8 @@ std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t 
           left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
       const std::int32_t lanes_in_last =
           left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
-      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c,
-                                               shape.w1, shape.h1, lanes_in_last);
+      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
+                                               shape.h1, lanes_in_last);
     }
   }
   return count;

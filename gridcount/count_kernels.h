@@ -19,8 +19,8 @@ std::int32_t CountRowsAvx2(const Grids& grids, const CaseShape& shape, std::int3
                            std::int32_t last_row);
 
 // The blocked counter (gridcount/count_block.h).
-std::int32_t CountRowsAvx2Blocks(const Grids& grids, const CaseShape& shape,
-                                 std::int32_t first_row, std::int32_t last_row);
+std::int32_t CountRowsAvx2Blocks(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                                 std::int32_t last_row);
 // REQUIRES: the CPU has AVX-512 F, BW and VL, BMI1, BMI2 and POPCNT.
 std::int32_t CountRowsAvx512Blocks(const Grids& grids, const CaseShape& shape,
                                    std::int32_t first_row, std::int32_t last_row);

@@ -108,7 +108,7 @@ TEST(CountRow, HandCountedCases) {
 // Pattern widths below, at and above each vector width and its multiples up to the storage's;
 // anchors per row below, at and above each vector width and each block's width (the blocked
 // kernels take 64 or 256 anchor columns at a time), leaving partial blocks at the right.
-constexpr std::int32_t kWidths[] = {1,  2,  3,  15, 16,  17,  31,  32,  33,
+constexpr std::int32_t kWidths[] = {1,  2,  3,  15,  16,  17,  31,  32, 33,
                                     63, 64, 65, 127, 128, 129, 130, 151};
 constexpr std::int32_t kAnchorCounts[] = {1,  2,   3,   15,  16,  17,  31,  32,  33,  63,  64,
                                           65, 127, 128, 129, 255, 256, 257, 319, 320, 321, 513};
@@ -299,9 +299,8 @@ TEST(AvailableKernels, ListTheAvx512KernelWhereTheCpuHasIt) {
     GTEST_SKIP() << "this CPU lacks AVX-512 F/BW/VL: the avx512-blocks kernel is not tested";
   }
   const std::vector<Kernel> kernels = Kernels();
-  EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(), [](const Kernel& k) {
-    return std::string(k.name) == "avx512-blocks";
-  }));
+  EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
+                          [](const Kernel& k) { return std::string(k.name) == "avx512-blocks"; }));
 }
 #endif
 
