@@ -41,13 +41,14 @@ int AvailableKernels(Kernel* out) {
 
 // Measured with bench/count_kernels_bench.cc, on the generated file's eleven cases and on its
 // synthetic shapes, on an AMD EPYC with AVX-512 (the AVX2 kernels forced there):
-// - avx512-blocks was the fastest on every one, narrow Patterns and case 9 included, except
-//   a synthetic tiled case (the shape of case 9, one anchor in 77 a full match) where the
-//   AVX2 row sweep took 0.6 of its time; by shape that case is case 9, where blocks win.
-// - avx2-blocks beat the AVX2 sweep by 1.3 to 6.5 times wherever the Pattern is at least a
-//   vector wide, but lost where it is narrower (0.6 to 0.7 times the sweep's speed) and on
-//   case 9 (2.3 against 1.1 ms); no shape tells case 9 from case 8 without being fitted to
-//   this one file, so only the width decides.
+// - avx512-blocks took 0.17 to 0.37 of the AVX2 sweep's time on every case but the tiled
+//   case 9, where the two take the same (1.4 ms), and was the fastest on the narrow Patterns
+//   too. Only a synthetic tiled case with many full matches (one anchor in 77) went to the
+//   sweep (0.6 of the blocks' time), and it has case 9's shape: shape cannot pick it.
+// - avx2-blocks took 0.5 to 0.8 of the AVX2 sweep's time wherever the Pattern is at least
+//   one vector wide, except on case 9 (3.2 against 1.4 ms), but 1.6 times as long where it
+//   is narrower. Case 9's shape differs from case 8's (150 x 100 in 1500 x 1000) in nothing
+//   that a rule not fitted to this one file could use, so only the width decides.
 RowCounter FastestKernel(const CaseShape& shape) {
   constexpr std::int32_t kAvx2Lanes = 32;
   if (HasAvx512()) return CountRowsAvx512Blocks;
