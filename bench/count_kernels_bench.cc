@@ -1,16 +1,27 @@
 // Times every counting kernel this CPU can run, the scalar reference among them, on whole
 // cases shaped like the generated test file's: one iteration counts every anchor row of the
-// case. The "count" column shows that the kernels agree.
+// case, in the bands CountCase uses. The "count" column shows that the kernels agree.
+//
+// With --generated_cases it instead runs gridgen in a temporary folder, loads the eleven
+// cases of its file with gridcount's own loader and prints each kernel's counting time per
+// case (the least of several interleaved runs), beside the production choice's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gridcount/count.h"
+#include "gridcount/load.h"
+#include "runtime/text_reader.h"
 
 namespace gridcount {
 namespace {
@@ -120,13 +131,21 @@ const Shape kShapes[] = {
     {"20x20_in_1000x1000_two_values", {20, 20, 1000, 1000}, RandomBits},
 };
 
+// The fitting anchor rows in CountCase's bands: 1..9, 10..19, 20..29, ...
+std::int64_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
+  constexpr std::int32_t kBand = 10;
+  const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
+  std::int64_t total = 0;
+  for (std::int32_t r = 1; r <= last_fitting_row; r = (r / kBand + 1) * kBand) {
+    total += count_row(grids, shape, r, std::min((r / kBand + 1) * kBand - 1, last_fitting_row));
+  }
+  return total;
+}
+
 void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, RowCounter count_row) {
   std::int64_t total = 0;
   for (auto _ : state) {
-    total = 0;
-    for (std::int32_t r = 1; r <= shape.h2 - shape.h1 + 1; ++r) {
-      total += count_row(*grids, shape, r);
-    }
+    total = CountInBands(count_row, *grids, shape);
     benchmark::DoNotOptimize(total);
   }
   state.counters["count"] = static_cast<double>(total);
@@ -149,10 +168,93 @@ std::vector<std::unique_ptr<Grids>> RegisterAll() {
   return grids;
 }
 
+// The eleven cases of gridgen's file, loaded as gridcount loads them.
+struct LoadedCase {
+  CaseShape shape;
+  std::unique_ptr<Grids> grids;
+};
+
+std::vector<LoadedCase> LoadGeneratedCases() {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("count_kernels_bench." + std::to_string(std::random_device()()));
+  fs::create_directory(folder);
+  const std::string command = "cd '" + folder.string() + "' && '" GRIDGEN_PATH "'";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "gridgen failed\n");
+    std::exit(1);
+  }
+  static char buffer[256 * 1024];
+  rt::TextReader in(buffer, sizeof buffer);
+  in.Open((folder / "trel.inp").string().c_str());
+  std::vector<LoadedCase> cases;
+  CaseShape shape{};
+  ReadHeader(in, &shape);
+  // Every case loads into the same storage, as in gridcount, and is then copied.
+  auto grids = std::make_unique<Grids>();
+  while (shape.h1 != 0) {
+    LoadCase(shape, *grids, in);
+    cases.push_back({shape, std::make_unique<Grids>(*grids)});
+    ReadHeader(in, &shape);
+  }
+  in.Close();
+  fs::remove_all(folder);
+  return cases;
+}
+
+double Milliseconds(RowCounter count_row, const LoadedCase& c, std::int64_t* count) {
+  const auto start = std::chrono::steady_clock::now();
+  *count = CountInBands(count_row, *c.grids, c.shape);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+int TimeGeneratedCases() {
+  constexpr int kRuns = 15;
+  const std::vector<LoadedCase> cases = LoadGeneratedCases();
+  Kernel kernels[kMaxKernels + 1];
+  int n = AvailableKernels(kernels);
+  kernels[n++] = {"chosen", SelectRowCounter()};
+  std::printf("%-4s %-22s", "case", "W1xH1 in W2xH2");
+  for (int k = 0; k < n; ++k) std::printf(" %13s", kernels[k].name);
+  std::printf("   (ms, least of %d runs)\n", kRuns);
+  std::vector<double> sums(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const CaseShape& s = cases[i].shape;
+    std::vector<double> best(static_cast<std::size_t>(n), 1e300);
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
+    for (int run = 0; run < kRuns; ++run) {
+      for (int k = 0; k < n; ++k) {
+        // The scalar reference takes seconds on the large cases: once is enough.
+        if (run > 0 && kernels[k].count_row == CountRowsScalar) continue;
+        const auto u = static_cast<std::size_t>(k);
+        best[u] = std::min(best[u], Milliseconds(kernels[k].count_row, cases[i], &counts[u]));
+      }
+    }
+    const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
+                             std::to_string(s.w2) + "x" + std::to_string(s.h2);
+    std::printf("%-4zu %-22s", i + 1, dims.c_str());
+    for (int k = 0; k < n; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      std::printf(" %13.3f", best[u]);
+      sums[u] += best[u];
+      if (counts[u] != counts[0]) std::printf("!count %lld", static_cast<long long>(counts[u]));
+    }
+    std::printf("   count %lld\n", static_cast<long long>(counts[0]));
+  }
+  std::printf("%-27s", "all");
+  for (double sum : sums) std::printf(" %13.3f", sum);
+  std::printf("\n");
+  return 0;
+}
+
 }  // namespace
 }  // namespace gridcount
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--generated_cases") == 0) {
+    return gridcount::TimeGeneratedCases();
+  }
   const auto grids = gridcount::RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,6 +1,6 @@
-// The occurrence count of one anchor row: brute force, every fitting anchor decided by
-// comparing its cells with the Image's, each test stopping at a mismatch. A plain scalar
-// loop is the reference; vector kernels give the same counts faster.
+// The occurrence count of a band of anchor rows: brute force, every fitting anchor decided by
+// comparing its cells with the Image's, each test stopping at a mismatch (or a little after
+// it). A plain scalar loop is the reference; vector kernels give the same counts faster.
 #ifndef GRIDCOUNT_COUNT_H_
 #define GRIDCOUNT_COUNT_H_
 
@@ -10,13 +10,15 @@
 
 namespace gridcount {
 
-// Counts the anchors (r, c), 1 <= c <= w2 - w1 + 1, at which every Pattern cell (i, j)
-// equals Image cell (r + i - 1, c + j - 1).
+// Counts the anchors (r, c), first_row <= r <= last_row, 1 <= c <= w2 - w1 + 1, at which
+// every Pattern cell (i, j) equals Image cell (r + i - 1, c + j - 1).
 // REQUIRES: 1 <= h1 <= kPatternSide, 1 <= w1 <= kPatternSide, h1 <= h2 <= kImageSide,
-//           w1 <= w2 <= kImageSide, 1 <= r <= h2 - h1 + 1.
-using RowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape, std::int32_t r);
+//           w1 <= w2 <= kImageSide, 1 <= first_row <= last_row <= h2 - h1 + 1.
+using RowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape,
+                                    std::int32_t first_row, std::int32_t last_row);
 
-std::int32_t CountRowScalar(const Grids& grids, const CaseShape& shape, std::int32_t r);
+std::int32_t CountRowsScalar(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                             std::int32_t last_row);
 
 // The kernels this build and this CPU can run, fastest first, ending with the scalar one.
 struct Kernel {
@@ -24,10 +26,13 @@ struct Kernel {
   RowCounter count_row;
 };
 // Fills `out` (room for kMaxKernels) and returns how many there are.
-constexpr int kMaxKernels = 4;
+constexpr int kMaxKernels = 8;
 int AvailableKernels(Kernel* out);
 
-// The fastest kernel this CPU can run.
+// The fastest kernel this CPU can run for `shape`. REQUIRES: as RowCounter.
+RowCounter FastestKernel(const CaseShape& shape);
+
+// The production counter: counts each band with FastestKernel(shape).
 RowCounter SelectRowCounter();
 
 }  // namespace gridcount

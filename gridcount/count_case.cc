@@ -30,14 +30,25 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, RowCounter co
     rt::RangeGuard(shape.w2, 1, kImageSide);
     last_fitting_row = shape.h2 - shape.h1 + 1;
   }
+  // The fitting anchor rows are counted in bands, so that the kernels can share Image loads
+  // between rows: each band runs from a progress row (or row 1) up to the row before the next
+  // one, and is counted right after that progress line. Its later rows are thus counted a
+  // little before their turn, which nobody can see: nothing is written between them, nothing
+  // in counting can fail once the extent has been checked above (nor can the count overflow:
+  // it stays below H2 x W2), and the count is only seen after the case ends. So the console
+  // gets the same bytes in the same order, each progress line still before any anchor of its
+  // row is tested, and a failed progress line stops the run with the same report.
   std::int32_t count = 0;
   for (std::int32_t r = 1; r <= shape.h2; ++r) {
     if (r % kProgressStep == 0) PrintProgress(console, r);
     if (shape.w2 <= 0) continue;
     if (no_cells) {
       count = rt::CheckedAdd(count, shape.w2);
-    } else if (r <= last_fitting_row) {
-      count = rt::CheckedAdd(count, count_row(grids, shape, r));
+    } else if (r <= last_fitting_row && (r == 1 || r % kProgressStep == 0)) {
+      const std::int32_t next_progress_row = (r / kProgressStep + 1) * kProgressStep;
+      const std::int32_t band_end =
+          next_progress_row - 1 < last_fitting_row ? next_progress_row - 1 : last_fitting_row;
+      count = rt::CheckedAdd(count, count_row(grids, shape, r, band_end));
     }
   }
   return count;

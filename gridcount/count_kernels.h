@@ -1,4 +1,4 @@
-// The vector row counters behind SelectRowCounter. Each lives in a file compiled for its own
+// The vector counters behind FastestKernel. Each lives in a file compiled for its own
 // instruction set; call one only on a CPU that has that set.
 #ifndef GRIDCOUNT_COUNT_KERNELS_H_
 #define GRIDCOUNT_COUNT_KERNELS_H_
@@ -9,10 +9,21 @@
 
 namespace gridcount {
 
-// Same contract as RowCounter (gridcount/count.h).
-std::int32_t CountRowSse2(const Grids& grids, const CaseShape& shape, std::int32_t r);
-// REQUIRES: the CPU has AVX2, BMI1, BMI2 and POPCNT.
-std::int32_t CountRowAvx2(const Grids& grids, const CaseShape& shape, std::int32_t r);
+// Each has the contract of RowCounter (gridcount/count.h).
+
+// The row sweep (gridcount/count_vector.h).
+std::int32_t CountRowsSse2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                           std::int32_t last_row);
+// REQUIRES: the CPU has AVX2, BMI1, BMI2 and POPCNT (both AVX2 counters).
+std::int32_t CountRowsAvx2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                           std::int32_t last_row);
+
+// The blocked counter (gridcount/count_block.h).
+std::int32_t CountRowsAvx2Blocks(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                                 std::int32_t last_row);
+// REQUIRES: the CPU has AVX-512 F, BW and VL, BMI1, BMI2 and POPCNT.
+std::int32_t CountRowsAvx512Blocks(const Grids& grids, const CaseShape& shape,
+                                   std::int32_t first_row, std::int32_t last_row);
 
 }  // namespace gridcount
 

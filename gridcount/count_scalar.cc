@@ -4,7 +4,9 @@
 
 namespace gridcount {
 
-std::int32_t CountRowScalar(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+namespace {
+
+std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
   std::int32_t count = 0;
   for (std::int32_t c = 1; c <= anchors; ++c) {
@@ -21,6 +23,15 @@ std::int32_t CountRowScalar(const Grids& grids, const CaseShape& shape, std::int
     }
     if (match) ++count;
   }
+  return count;
+}
+
+}  // namespace
+
+std::int32_t CountRowsScalar(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                             std::int32_t last_row) {
+  std::int32_t count = 0;
+  for (std::int32_t r = first_row; r <= last_row; ++r) count += CountRow(grids, shape, r);
   return count;
 }
 

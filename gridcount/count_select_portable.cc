@@ -4,10 +4,12 @@
 namespace gridcount {
 
 int AvailableKernels(Kernel* out) {
-  out[0] = {"scalar", CountRowScalar};
+  out[0] = {"scalar", CountRowsScalar};
   return 1;
 }
 
-RowCounter SelectRowCounter() { return CountRowScalar; }
+RowCounter FastestKernel(const CaseShape&) { return CountRowsScalar; }
+
+RowCounter SelectRowCounter() { return CountRowsScalar; }
 
 }  // namespace gridcount

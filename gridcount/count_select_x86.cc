@@ -1,27 +1,62 @@
-// Kernel choice on x86: the CPU is asked once per call which instruction sets it has.
+// Kernel choice on x86: the CPU is asked which instruction sets it has, and the case's shape
+// decides between the blocked counter and the row sweep.
 #include "gridcount/count.h"
 #include "gridcount/count_kernels.h"
 
 namespace gridcount {
+namespace {
+
+// Each kernel file is compiled with BMI1, BMI2 and POPCNT as well, so the compiler may use
+// any of them there; every CPU with AVX2 has them, but they are checked all the same.
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+// __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
+bool HasAvx512() {
+  return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl");
+}
+
+std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                              std::int32_t last_row) {
+  return FastestKernel(shape)(grids, shape, first_row, last_row);
+}
+
+}  // namespace
 
 int AvailableKernels(Kernel* out) {
-  __builtin_cpu_init();
   int n = 0;
-  // count_avx2.cc is compiled with BMI1, BMI2 and POPCNT as well, so the compiler may use
-  // any of them there.
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
-    out[n++] = {"avx2", CountRowAvx2};
+  if (HasAvx512()) out[n++] = {"avx512-blocks", CountRowsAvx512Blocks};
+  if (HasAvx2()) {
+    out[n++] = {"avx2-blocks", CountRowsAvx2Blocks};
+    out[n++] = {"avx2", CountRowsAvx2};
   }
-  if (__builtin_cpu_supports("sse2")) out[n++] = {"sse2", CountRowSse2};
-  out[n++] = {"scalar", CountRowScalar};
+  if (__builtin_cpu_supports("sse2")) out[n++] = {"sse2", CountRowsSse2};
+  out[n++] = {"scalar", CountRowsScalar};
   return n;
 }
 
-RowCounter SelectRowCounter() {
-  Kernel kernels[kMaxKernels];
-  AvailableKernels(kernels);
-  return kernels[0].count_row;
+// Measured with bench/count_kernels_bench.cc, on the generated file's eleven cases and on its
+// synthetic shapes, on an AMD EPYC with AVX-512 (the AVX2 kernels forced there):
+// - avx512-blocks took 0.17 to 0.37 of the AVX2 sweep's time on every case but the tiled
+//   case 9, where the two take the same (1.4 ms), and was the fastest on the narrow Patterns
+//   too. Only a synthetic tiled case with many full matches (one anchor in 77) went to the
+//   sweep (0.6 of the blocks' time), and it has case 9's shape: shape cannot pick it.
+// - avx2-blocks took 0.5 to 0.8 of the AVX2 sweep's time wherever the Pattern is at least
+//   one vector wide, except on case 9 (3.2 against 1.4 ms), but 1.6 times as long where it
+//   is narrower. Case 9's shape differs from case 8's (150 x 100 in 1500 x 1000) in nothing
+//   that a rule not fitted to this one file could use, so only the width decides.
+RowCounter FastestKernel(const CaseShape& shape) {
+  constexpr std::int32_t kAvx2Lanes = 32;
+  if (HasAvx512()) return CountRowsAvx512Blocks;
+  if (HasAvx2()) return shape.w1 < kAvx2Lanes ? CountRowsAvx2 : CountRowsAvx2Blocks;
+  if (__builtin_cpu_supports("sse2")) return CountRowsSse2;
+  return CountRowsScalar;
 }
+
+RowCounter SelectRowCounter() { return CountRowsFastest; }
 
 }  // namespace gridcount

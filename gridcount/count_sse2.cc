@@ -30,8 +30,9 @@ struct Sse2 {
 
 }  // namespace
 
-std::int32_t CountRowSse2(const Grids& grids, const CaseShape& shape, std::int32_t r) {
-  return vector_count::CountRow<Sse2>(grids, shape, r);
+std::int32_t CountRowsSse2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                           std::int32_t last_row) {
+  return vector_count::CountRows<Sse2>(grids, shape, first_row, last_row);
 }
 
 }  // namespace gridcount

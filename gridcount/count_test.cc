@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -22,17 +23,23 @@ std::vector<Kernel> Kernels() {
 }
 
 std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
-  std::int32_t total = 0;
-  for (std::int32_t r = 1; r <= shape.h2 - shape.h1 + 1; ++r) total += count_row(grids, shape, r);
-  return total;
+  return count_row(grids, shape, 1, shape.h2 - shape.h1 + 1);
 }
 
-TEST(AvailableKernels, EndWithScalarAndSelectTakesTheFirst) {
+TEST(AvailableKernels, EndWithScalarAndFastestIsAmongThem) {
   const std::vector<Kernel> kernels = Kernels();
   ASSERT_GE(kernels.size(), 1u);
   ASSERT_LE(kernels.size(), static_cast<std::size_t>(kMaxKernels));
-  EXPECT_EQ(kernels.back().count_row, CountRowScalar);
-  EXPECT_EQ(SelectRowCounter(), kernels.front().count_row);
+  EXPECT_EQ(kernels.back().count_row, CountRowsScalar);
+  for (std::int32_t w1 : {1, 31, 64, 100, 150, 151}) {
+    for (std::int32_t h1 : {1, 2, 100, 101, 151}) {
+      const CaseShape shape{w1, h1, kImageSide, kImageSide};
+      const RowCounter fastest = FastestKernel(shape);
+      EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
+                              [&](const Kernel& k) { return k.count_row == fastest; }))
+          << w1 << "x" << h1;
+    }
+  }
 }
 
 // Grid rows are written as digit strings; every cell outside them, slack included, holds
@@ -98,22 +105,33 @@ TEST(CountRow, HandCountedCases) {
   }
 }
 
-// Pattern widths and anchors per row below, at and above each vector width.
-constexpr std::int32_t kWidths[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 130, 151};
-constexpr std::int32_t kAnchorCounts[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65};
+// Pattern widths below, at and above each vector width and its multiples up to the storage's;
+// anchors per row below, at and above each vector width and each block's width (the blocked
+// kernels take 64 or 256 anchor columns at a time), leaving partial blocks at the right.
+constexpr std::int32_t kWidths[] = {1,  2,  3,  15,  16,  17,  31,  32, 33,
+                                    63, 64, 65, 127, 128, 129, 130, 151};
+constexpr std::int32_t kAnchorCounts[] = {1,  2,   3,   15,  16,  17,  31,  32,  33,  63,  64,
+                                          65, 127, 128, 129, 255, 256, 257, 319, 320, 321, 513};
+// Anchor rows per band: below, at and above the blocked kernels' 5 rows and CountCase's 10,
+// leaving partial blocks at the bottom.
+constexpr std::int32_t kMaxBandRows = 12;
 // Cell values, the first also filling everything outside the case on the first pass. With
 // one value every anchor matches, and so would any anchor a kernel wrongly took from beyond
 // the extent.
 constexpr std::uint8_t kValues[] = {0xFF, 0x00, 0x80};
 constexpr std::uint8_t kOtherOutside = 0x5A;
-// Caps the cells a single-value case compares per anchor row.
-constexpr std::int64_t kMaxFullMatchCells = 4'000'000;
+// Caps the cells a single-value case compares over all its bands.
+constexpr std::int64_t kMaxFullMatchCells = 8'000'000;
+
+struct Band {
+  std::int32_t first, last;  // anchor rows
+};
 
 struct RandomCase {
   CaseShape shape;
   int alphabet;
-  int marks;                       // Image cells of kValues[1] in a grid of one value
-  std::vector<std::int32_t> rows;  // the anchor rows checked
+  int marks;                // Image cells of kValues[1] in a grid of one value
+  std::vector<Band> bands;  // the anchor rows checked, band by band
 
   std::string Describe(std::uint32_t seed) const {
     return "seed " + std::to_string(seed) + ": " + std::to_string(shape.h1) + "x" +
@@ -132,8 +150,9 @@ T Pick(std::mt19937& rng, const T (&choices)[N]) {
   return choices[rng() % N];
 }
 
-std::int32_t PickRow(std::mt19937& rng, const std::vector<std::int32_t>& rows) {
-  return rows[rng() % rows.size()];
+std::int32_t PickRow(std::mt19937& rng, const std::vector<Band>& bands) {
+  const Band& band = bands[rng() % bands.size()];
+  return band.first + Below(rng, band.last - band.first + 1);
 }
 
 RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
@@ -143,28 +162,47 @@ RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
   const std::int32_t heights[] = {
       1, 2, 3, 1 + Below(rng, 16), 1 + Below(rng, kPatternSide), kPatternSide};
   s.h1 = Pick(rng, heights);
-  std::int32_t anchors =
-      Below(rng, 2) == 0 ? Pick(rng, kAnchorCounts) : 1 + Below(rng, kImageSide - s.w1 + 1);
+  // Mostly a band or two at the top; sometimes the Image's full height, with bands at the top,
+  // in the middle and at the bottom, to reach the storage's end.
+  const std::int32_t anchor_rows =
+      Below(rng, 4) == 0 ? kImageSide - s.h1 + 1 : 1 + Below(rng, 2 * kMaxBandRows);
+  std::int32_t band_rows = 0;
+  auto add_band = [&](std::int32_t first, std::int32_t last) {
+    rc.bands.push_back({first, last});
+    band_rows += last - first + 1;
+  };
+  if (anchor_rows <= kMaxBandRows) {
+    add_band(1, anchor_rows);
+  } else if (anchor_rows <= 2 * kMaxBandRows) {
+    const std::int32_t split = 1 + Below(rng, anchor_rows - 1);
+    add_band(1, split);
+    add_band(split + 1, anchor_rows);
+  } else {
+    auto rows = [&] { return 1 + Below(rng, kMaxBandRows); };
+    add_band(1, rows());
+    const std::int32_t middle = kMaxBandRows + 1 + Below(rng, anchor_rows - 3 * kMaxBandRows);
+    add_band(middle, middle + rows() - 1);
+    add_band(anchor_rows - rows() + 1, anchor_rows);
+  }
+  s.h2 = s.h1 + anchor_rows - 1;
+
+  const std::int32_t full_width = kImageSide - s.w1 + 1;
+  const std::int32_t anchor_choices[] = {Pick(rng, kAnchorCounts), 1 + Below(rng, full_width),
+                                         full_width};
+  std::int32_t anchors = std::min(Pick(rng, anchor_choices), full_width);
   rc.alphabet = 1 + Below(rng, 3);
   // A grid of one value with a few marks leaves runs of matching anchors broken by runs of
   // failing ones, starting and ending anywhere within the blocks of anchors a kernel handles
   // together, and at any row.
   rc.marks = rc.alphabet == 1 ? Below(rng, 6) : 0;
   if (rc.alphabet == 1) {
-    const std::int64_t cells_per_anchor = std::int64_t{s.h1} * s.w1;
+    const std::int64_t cells_per_anchor = std::int64_t{s.h1} * s.w1 * band_rows;
     if (anchors * cells_per_anchor > kMaxFullMatchCells) {
-      anchors = static_cast<std::int32_t>(kMaxFullMatchCells / cells_per_anchor);
+      anchors = static_cast<std::int32_t>(
+          std::max<std::int64_t>(1, kMaxFullMatchCells / cells_per_anchor));
     }
   }
   s.w2 = s.w1 + anchors - 1;
-  // Mostly a few anchor rows; sometimes the Image's full height, to reach the storage's end.
-  const std::int32_t anchor_rows = Below(rng, 4) == 0 ? kImageSide - s.h1 + 1 : 1 + Below(rng, 3);
-  s.h2 = s.h1 + anchor_rows - 1;
-  if (anchor_rows <= 3) {
-    for (std::int32_t r = 1; r <= anchor_rows; ++r) rc.rows.push_back(r);
-  } else {
-    rc.rows = {1, 2 + Below(rng, anchor_rows - 2), anchor_rows};
-  }
 
   std::memset(grids.pattern, kValues[0], sizeof grids.pattern);
   std::memset(grids.image, kValues[0], sizeof grids.image);
@@ -173,20 +211,21 @@ RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
     for (std::int32_t j = 1; j <= s.w1; ++j) grids.pattern[PatternIndex(i, j)] = value();
   }
   // Only the Image rows under a checked anchor row matter.
-  for (std::int32_t r : rc.rows) {
-    for (std::int32_t i = r; i < r + s.h1; ++i) {
+  for (const Band& band : rc.bands) {
+    for (std::int32_t i = band.first; i < band.last + s.h1; ++i) {
       for (std::int32_t j = 1; j <= s.w2; ++j) grids.image[ImageIndex(i, j)] = value();
     }
   }
   for (int m = 0; m < rc.marks; ++m) {
-    const std::int32_t r = PickRow(rng, rc.rows);
+    const std::int32_t r = PickRow(rng, rc.bands);
     grids.image[ImageIndex(r + Below(rng, s.h1), 1 + Below(rng, s.w2))] = kValues[1];
   }
   // Full occurrences, at the row's first and last anchors as often as elsewhere; half of them
-  // then spoilt in one cell, often the last one compared.
-  const std::int32_t plants = Below(rng, 4);
+  // then spoilt in one cell, often the last one compared. In a grid of several values they
+  // are the few anchors that a blocked kernel finishes one by one.
+  const std::int32_t plants = Below(rng, 6);
   for (std::int32_t p = 0; p < plants; ++p) {
-    const std::int32_t r = PickRow(rng, rc.rows);
+    const std::int32_t r = PickRow(rng, rc.bands);
     const std::int32_t columns[] = {1, anchors, 1 + Below(rng, anchors)};
     const std::int32_t c = Pick(rng, columns);
     for (std::int32_t i = 1; i <= s.h1; ++i) {
@@ -221,29 +260,49 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
   std::memset(grids.image + ImageIndex(kImageSide, kImageSide) + 1, outside, kGridSlack);
 }
 
+// Every kernel the CPU runs, each called directly, and the production choice.
 TEST(CountRow, KernelsMatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
-  const std::vector<Kernel> kernels = Kernels();
+  std::vector<Kernel> kernels = Kernels();
+  kernels.push_back({"chosen", SelectRowCounter()});
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
     std::vector<std::int32_t> expected;
-    for (std::int32_t r : rc.rows) expected.push_back(CountRowScalar(*grids, rc.shape, r));
+    for (const Band& band : rc.bands) {
+      expected.push_back(CountRowsScalar(*grids, rc.shape, band.first, band.last));
+    }
     // The second pass changes only cells outside the case: no count, the reference's
     // included, may move.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
-      for (std::size_t k = 0; k < rc.rows.size(); ++k) {
+      for (std::size_t b = 0; b < rc.bands.size(); ++b) {
+        const Band& band = rc.bands[b];
         for (const Kernel& kernel : kernels) {
-          ASSERT_EQ(kernel.count_row(*grids, rc.shape, rc.rows[k]), expected[k])
-              << rc.Describe(seed) << ", anchor row " << rc.rows[k] << ", outside " << int{outside}
-              << ", kernel " << kernel.name;
+          ASSERT_EQ(kernel.count_row(*grids, rc.shape, band.first, band.last), expected[b])
+              << rc.Describe(seed) << ", anchor rows " << band.first << ".." << band.last
+              << ", outside " << int{outside} << ", kernel " << kernel.name;
         }
       }
     }
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The tests above run whatever AvailableKernels lists; this one says when the CPU leaves
+// the AVX-512 kernel out of them.
+TEST(AvailableKernels, ListTheAvx512KernelWhereTheCpuHasIt) {
+  __builtin_cpu_init();
+  if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))) {
+    GTEST_SKIP() << "this CPU lacks AVX-512 F/BW/VL: the avx512-blocks kernel is not tested";
+  }
+  const std::vector<Kernel> kernels = Kernels();
+  EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
+                          [](const Kernel& k) { return std::string(k.name) == "avx512-blocks"; }));
+}
+#endif
 
 }  // namespace
 }  // namespace gridcount

@@ -119,11 +119,20 @@ std::int32_t CountRowWide(const Grids& grids, const CaseShape& shape, std::int32
   return CountRowSweep<V, kChunks>(grids, shape, r);
 }
 
-// The row counter for V. REQUIRES: as RowCounter (gridcount/count.h).
 template <class V>
 std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
   if (shape.w1 < V::kLanes) return CountRowNarrow<V>(grids, shape, r);
   return CountRowWide<V, 1>(grids, shape, r);
+}
+
+// The row sweep's counter for V, one anchor row after the other.
+// REQUIRES: as RowCounter (gridcount/count.h).
+template <class V>
+std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                       std::int32_t last_row) {
+  std::int32_t count = 0;
+  for (std::int32_t r = first_row; r <= last_row; ++r) count += CountRow<V>(grids, shape, r);
+  return count;
 }
 
 }  // namespace vector_count

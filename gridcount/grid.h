@@ -11,9 +11,12 @@ namespace gridcount {
 
 constexpr std::int32_t kPatternSide = 151;
 constexpr std::int32_t kImageSide = 1501;
-// Vector loads may run up to this many bytes past a grid's last cell; the slack keeps
-// them inside the storage. Its cells are never part of a case.
-constexpr std::size_t kGridSlack = 64;
+// The widest vector load, AVX-512's 64 bytes, starts at most at a case's last cell (in the
+// row sweep, the blocked counter and its one-by-one finish alike), so it reaches at most 63
+// bytes past the grid's last cell; the slack keeps every load inside the storage. Its cells
+// are never part of a case.
+constexpr std::size_t kWidestLoad = 64;
+constexpr std::size_t kGridSlack = kWidestLoad;
 
 struct Grids {
   alignas(64) std::uint8_t pattern[kPatternSide * kPatternSide + kGridSlack];

@@ -1,0 +1,218 @@
+// The blocked counter: each Image vector is loaded once and compared for several anchor rows
+// at once, written over a set of vector operations `V` that each kernel file supplies for its
+// instruction set.
+//
+// The linkage rule of count_vector.h holds here too: every template depends on V, which lives
+// in the kernel file's unnamed namespace, so each copy has internal linkage and that file's
+// flags only; nothing calls an inline function of another header. Only compiler builtins are
+// used besides V.
+//
+// V provides: kLanes; Vec; Zero(); Load(const uint8_t*); Broadcast(const uint8_t*) (the cell
+// in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); ZeroLanes(v) and Differ(p, q) (bit t
+// set where lane t is zero, where the vectors at p and q differ; as uint64_t); NonzeroFrom(n)
+// (lanes 0..n-1 zero, the others not).
+#ifndef GRIDCOUNT_COUNT_BLOCK_H_
+#define GRIDCOUNT_COUNT_BLOCK_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
+
+namespace gridcount {
+namespace block_count {
+
+// Whether the anchor whose Image cell under Pattern cell (i, 1) is `image_row` matches Pattern
+// rows i .. i + rows - 1, `pattern_row` being row i: row by row, vector by vector, up to the
+// first difference. A load reaches at most L - 1 cells past the last cell compared in a row,
+// into the next row or the grid's slack.
+template <class V>
+bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, std::int32_t w1,
+               std::int32_t rows) {
+  for (std::int32_t i = 0; i < rows; ++i, pattern_row += kPatternSide, image_row += kImageSide) {
+    for (std::int32_t j = 0; j < w1; j += V::kLanes) {
+      std::uint64_t differ = V::Differ(pattern_row + j, image_row + j);
+      if (w1 - j < V::kLanes) differ &= (std::uint64_t{1} << (w1 - j)) - 1;
+      if (differ != 0) return false;
+    }
+  }
+  return true;
+}
+
+// One stage of a block: Image row y against the Pattern row under it for each anchor row a
+// in first..last (pattern_rows[a] points at that Pattern row). With kAll every anchor row
+// takes part and first/last are not looked at.
+template <class V, int kRows, int kVecs, bool kAll>
+void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
+           const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
+  for (std::int32_t j = 0; j < w1; ++j) {
+    typename V::Vec cells[kVecs];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) cells[k] = V::Load(image_row + k * V::kLanes + j);
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) {
+      if (!kAll && (a < first || a > last)) continue;
+      const typename V::Vec cell = V::Broadcast(pattern_rows[a] + j);
+#pragma GCC unroll 8
+      for (int k = 0; k < kVecs; ++k) acc[a][k] = V::OrDiffer(acc[a][k], cells[k], cell);
+    }
+  }
+}
+
+// A block with at most this many alive anchors finishes them one by one. Measured on the
+// generated file's cases: a 16th of the block's anchors, an 8th and a 32nd were alike within
+// the noise, a 4th was slower on case 7; with it the tiled case 9 takes no longer than the row
+// sweep, where without it the blocks took 2.7 times as long.
+constexpr std::int32_t kSparseShare = 16;
+template <class V, int kRows, int kVecs>
+constexpr std::int32_t kSparseAnchors = (V::kLanes * kRows * kVecs) / kSparseShare;
+
+// The count of a block left after stage s: the anchor rows before `unfinished` are counted
+// from their accumulators, each alive anchor of the others by comparing its remaining rows.
+template <class V, int kRows, int kVecs>
+std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
+                         const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
+                         std::int32_t h1) {
+  std::int32_t count = 0;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    // Pattern rows 0 .. s - a are compared for anchor row a.
+    const std::int32_t done = s - a + 1;
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) {
+      std::uint64_t alive = V::ZeroLanes(acc[a][k]);
+      if (a < unfinished) {
+        count += __builtin_popcountll(alive);
+        continue;
+      }
+      const std::uint8_t* image_row =
+          image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
+      for (; alive != 0; alive &= alive - 1) {
+        const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive));
+        count += RowsMatch<V>(pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
+                              image_row + t, w1, h1 - done);
+      }
+    }
+  }
+  return count;
+}
+
+// The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
+// with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
+// Image cell (r0, c0). Lane t of acc[a][k] stays zero while every cell compared for its anchor
+// has matched. Image row r0 + s lies under Pattern row s - a of anchor row a, so stage s
+// loads each vector of that row once and ORs its difference from the broadcast Pattern cell
+// into the accumulators of every anchor row it lies under. An anchor may take a few more
+// comparisons after its mismatch, never fewer than it needs: each one is decided by its
+// cells.
+//
+// Once every anchor row has started, the block is left after the first stage at which no
+// anchor still being compared is alive; and when only a few are (as where a tiled Pattern
+// leaves one anchor in dozens alive past its first cells), each of those is finished alone
+// with RowsMatch, which costs a few vectors per Pattern row instead of a stage of the whole
+// block.
+// REQUIRES: 1 <= lanes_in_last <= L; every anchor of the block fits in the Image's extent.
+template <class V, int kRows, int kVecs>
+std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
+                        std::int32_t h1, std::int32_t lanes_in_last) {
+  using Vec = typename V::Vec;
+  Vec acc[kRows][kVecs];
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs - 1; ++k) acc[a][k] = V::Zero();
+    acc[a][kVecs - 1] = V::NonzeroFrom(lanes_in_last);
+  }
+  const std::int32_t stages = h1 + kRows - 1;
+  const std::uint8_t* image_row = image;
+  for (std::int32_t s = 0; s < stages; ++s, image_row += kImageSide) {
+    // Anchor rows first..last have a Pattern row under Image row r0 + s.
+    const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
+    const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
+    const std::uint8_t* pattern_rows[kRows];
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) {
+      pattern_rows[a] = a >= first && a <= last
+                            ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
+                            : pattern;
+    }
+    if (first == 0 && last == kRows - 1) {
+      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
+    } else {
+      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
+    }
+    // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
+    // Rows before `unfinished` have seen their whole Pattern; their counts are final.
+    if (s >= kRows - 1 && s + 1 < stages) {
+      const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
+      std::int32_t alive = 0;
+#pragma GCC unroll 8
+      for (int a = 0; a < kRows; ++a) {
+        if (a < unfinished) continue;
+#pragma GCC unroll 8
+        for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
+      }
+      if (alive == 0) break;
+      if (alive <= kSparseAnchors<V, kRows, kVecs>) {
+        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1);
+      }
+    }
+  }
+  std::int32_t count = 0;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) count += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
+  }
+  return count;
+}
+
+// CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
+template <class V, int kRows, int kVecs>
+std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
+                            const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
+                            std::int32_t lanes_in_last) {
+  if constexpr (kRows > 1) {
+    if (rows < kRows) {
+      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
+    }
+  }
+  if constexpr (kVecs > 1) {
+    if (vecs < kVecs) {
+      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
+    }
+  }
+  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last);
+}
+
+// The blocked counter for V: blocks of kRows anchor rows by kVecs vectors of anchor columns,
+// smaller at the bottom and the right. A vector is loaded only if it holds an anchor, so a
+// load reaches at most L - 1 cells past the Image cell under the last anchor's last Pattern
+// column: past w2, into the next row or the grid's slack.
+// REQUIRES: as RowCounter (gridcount/count.h).
+template <class V, int kRows, int kVecs>
+std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                       std::int32_t last_row) {
+  constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
+  const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  std::int32_t count = 0;
+  for (std::int32_t r = first_row; r <= last_row; r += kRows) {
+    const int rows = last_row - r + 1 < kRows ? static_cast<int>(last_row - r + 1) : kRows;
+    const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
+    for (std::int32_t c = 0; c < anchors; c += kBlockColumns) {
+      const std::int32_t left = anchors - c;
+      const int vecs =
+          left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
+      const std::int32_t lanes_in_last =
+          left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
+      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
+                                               shape.h1, lanes_in_last);
+    }
+  }
+  return count;
+}
+
+}  // namespace block_count
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_COUNT_BLOCK_H_
