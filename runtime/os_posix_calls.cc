@@ -1,4 +1,7 @@
-// The operating-system layer for POSIX systems.
+// The POSIX calls behind os.h, shared by the production layer (os_posix.cc) and the test
+// layers that wrap it.
+#include "runtime/os_posix_calls.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,15 +12,16 @@
 #include <climits>
 #include <cstring>
 
-#include "runtime/os.h"
-
 // Start of the program's own ELF image, placed by the linker.
 extern "C" const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
 
 namespace os {
+namespace posix {
 namespace {
 
 char program_name[256] = "?";
+
+}  // namespace
 
 int FromErrno(int e) {
   switch (e) {
@@ -58,6 +62,8 @@ int FromErrno(int e) {
       return kErrOtherBase | e;
   }
 }
+
+namespace {
 
 // One system call's worth at most; larger requests are looped over by the callers.
 constexpr std::size_t kMaxChunk = 1u << 30;
@@ -172,4 +178,5 @@ std::uint32_t CodeOffset(const void* address) {
 
 void Exit(int status) { _exit(status); }
 
+}  // namespace posix
 }  // namespace os
