@@ -18,8 +18,14 @@ class TextWriter {
   // The smallest buffer a writer accepts: room for any single write of a number or a cell.
   static constexpr std::size_t kMinCapacity = 64;
 
+  // What a full buffer writes out. With kWholeLines it is every complete line, and a line in
+  // progress moves to the front of the buffer, so that a run that stops leaves no half line
+  // behind (a count cut to its first digits reads as a wrong count). kWholeBuffer writes all
+  // of it, for a file that a stopped run leaves incomplete anyway.
+  enum class WriteOut { kWholeLines, kWholeBuffer };
+
   // REQUIRES: capacity >= kMinCapacity; `buffer` outlives the writer.
-  TextWriter(char* buffer, std::size_t capacity);
+  TextWriter(char* buffer, std::size_t capacity, WriteOut write_out = WriteOut::kWholeLines);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
@@ -43,7 +49,9 @@ class TextWriter {
   void EndLine();
 
   // Writes out the buffer. On failure the error becomes pending and the buffered bytes are
-  // dropped, as they are lost for good. Returns whether it succeeded.
+  // dropped, as they are lost for good. After a failed write-out the stream writes nothing
+  // more, so that what reached the file is always a prefix of what was written to the stream,
+  // never text with a hole in it. Returns whether it succeeded.
   bool Flush();
   // Writes out the buffer and closes the file. If writing out fails, the file stays open.
   // Closing a stream that is not open sets the pending error kErrFileNotOpen.
@@ -52,12 +60,18 @@ class TextWriter {
  private:
   bool HasRoom(std::size_t n) const { return static_cast<std::size_t>(end_ - pos_) >= n; }
   void MakeRoom(std::size_t n);
+  // Writes out what a full buffer may: see WriteOut.
+  void WriteOutFull();
+  // Writes out [begin_, to) and keeps the rest; false on failure, with everything dropped.
+  bool WriteOutTo(char* to);
 
   char* const begin_;
   char* const end_;
   char* pos_;
+  const WriteOut write_out_;
   os::File file_ = os::kNoFile;
   bool line_flush_ = false;
+  int error_ = os::kOk;  // of the write-out that failed; nothing is written after it
 };
 
 }  // namespace rt
