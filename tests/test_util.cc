@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -30,7 +31,8 @@ ScopedTempDir::~ScopedTempDir() {
   if (chdir(previous_.c_str()) != 0) return;
   // Tests may leave read-only files and folders behind; make them removable first.
   std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+  if (std::system(command.c_str()) != 0)
+    std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
 std::string ReadFile(const std::string& path) {
@@ -51,7 +53,8 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-RunResult Run(const std::string& program, bool unprivileged) {
+RunResult Run(const std::string& program, bool unprivileged,
+              const std::vector<std::string>& environment) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -63,6 +66,7 @@ RunResult Run(const std::string& program, bool unprivileged) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
+    for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
     if (unprivileged && geteuid() == 0) {
       constexpr gid_t kNobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);

@@ -4,6 +4,7 @@
 #define TESTS_TEST_UTIL_H_
 
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -27,15 +28,16 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 struct RunResult {
-  int exit_status;  // -1 if the program did not exit normally
+  int exit_status;     // -1 if the program did not exit normally
   std::string output;  // all it wrote to standard output
 };
 
 // Runs `program` with no arguments in the working directory, standard output to a pipe,
 // standard error and input closed off.
 // With `unprivileged`, a program started as root runs as the user nobody instead, so that
-// access rights apply to it.
-RunResult Run(const std::string& program, bool unprivileged = false);
+// access rights apply to it. `environment` holds "NAME=value" settings added for the run.
+RunResult Run(const std::string& program, bool unprivileged = false,
+              const std::vector<std::string>& environment = {});
 
 // Runs `program` with its standard output sent to the file `output` and returns its exit
 // status (-1 if it did not exit normally).
