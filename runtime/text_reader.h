@@ -64,6 +64,9 @@ class TextReader {
   // Consumes everything up to and including the next CR, and an LF right after it. Stops at
   // end of text without error.
   void SkipLine();
+  // Whether the stream is known to stand at end of text, where every later read gives
+  // nothing. False also where the buffer is used up and no refill has looked further yet.
+  bool AtEndOfText() const { return *pos_ == kEndOfTextByte && (pos_ < end_ || at_end_); }
   void Close();
 
  private:
