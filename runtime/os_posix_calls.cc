@@ -81,6 +81,12 @@ void StoreBaseName(const char* path) {
 }  // namespace
 
 void Start() {
+  // A descriptor 0, 1 or 2 left closed by the parent would be given to the first file the
+  // program opens, and the console's text would go into that file. Each is taken by
+  // /dev/null instead, for reading only, so that writes to a closed standard output fail.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) < 0) break;
+  }
   // A reader that goes away must show up as a failed write, not kill the process.
   signal(SIGPIPE, SIG_IGN);
   char path[PATH_MAX];
