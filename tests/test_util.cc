@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -53,8 +54,7 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-RunResult Run(const std::string& program, bool unprivileged,
-              const std::vector<std::string>& environment) {
+RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -64,13 +64,10 @@ RunResult Run(const std::string& program, bool unprivileged,
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDERR_FILENO);
     dup2(fds[1], STDOUT_FILENO);
+    if (null_fd > STDERR_FILENO) close(null_fd);
     close(fds[0]);
     close(fds[1]);
-    for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
-    if (unprivileged && geteuid() == 0) {
-      constexpr gid_t kNobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-    }
+    in_child();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -91,6 +88,17 @@ RunResult Run(const std::string& program, bool unprivileged,
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   return result;
+}
+
+RunResult Run(const std::string& program, bool unprivileged,
+              const std::vector<std::string>& environment) {
+  return RunWith(program, [&] {
+    for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
+    if (unprivileged && geteuid() == 0) {
+      constexpr gid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
+  });
 }
 
 int RunWithOutputTo(const std::string& program, const std::string& output) {

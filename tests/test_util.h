@@ -3,6 +3,7 @@
 #ifndef TESTS_TEST_UTIL_H_
 #define TESTS_TEST_UTIL_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct RunResult {
 // access rights apply to it. `environment` holds "NAME=value" settings added for the run.
 RunResult Run(const std::string& program, bool unprivileged = false,
               const std::vector<std::string>& environment = {});
+
+// Runs `program` as Run does, calling `in_child` in the new process just before the program
+// starts, to change what the program finds (descriptors, limits, user).
+RunResult RunWith(const std::string& program, const std::function<void()>& in_child);
 
 // Runs `program` with its standard output sent to the file `output` and returns its exit
 // status (-1 if it did not exit normally).
