@@ -82,6 +82,10 @@ TEST(GridcountRun, Counting) {
        "    2    1    2    1\r\n" + kTerminatorEcho, 0},
       {"a Pattern without cells matches at every anchor",
        Lines({"0 3 4 2", "", "", "", "1 2 3 4", "5 6 7 8"}), "8\r\n", kTerminatorEcho, 0},
+      {"a Pattern without cells in an Image of negative width has no anchors",
+       Lines({"0 2 -5 3", "", "", "", "", ""}), "0\r\n", kTerminatorEcho, 0},
+      {"the largest ten-digit cell token keeps its low 8 bits",
+       Lines({"1 1 1 1", "2147483647", "255"}), "1\r\n", kTerminatorEcho, 0},
       {"a Pattern taller than the Image", Lines({"1 2 3 1", "1", "1", "1 1 1"}), "0\r\n",
        kTerminatorEcho, 0},
       {"cell values keep their low 8 bits",
@@ -133,6 +137,10 @@ TEST(GridcountRun, BadInput) {
        Report("EInOutError", "Invalid numeric input."), 1},
       {"a bad token in a cell", Lines({"1 1 2 1", "1", "1 1.0"}), "",
        Report("EInOutError", "Invalid numeric input."), 1},
+      {"a ten-digit cell token one past the range", Lines({"1 1 1 1", "2147483648", "0"}), "",
+       Report("EInOutError", "Invalid numeric input."), 1},
+      {"a ten-digit cell token past 32 bits", Lines({"1 1 1 1", "4294967296", "0"}), "",
+       Report("EInOutError", "Invalid numeric input."), 1},
       {"a Pattern wider than the storage", Lines({"152 1 1 1"}) + Rows(1, 152, "1"), "",
        Report("ERangeError", "Range check error."), 1},
       {"an Image taller than the storage", Lines({"1 1 1 1502", "1"}) + Rows(1502, 1, "1"), "",
@@ -172,6 +180,10 @@ TEST(GridcountRun, FilesThatCannotBeUsed) {
     testutil::RunResult run = testutil::Run(kGridcount);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(testutil::MaskPlace(run.output), Report("EInOutError", "File access denied."));
+    EXPECT_FALSE(testutil::FileExists("trel.sol")) << "a folder for a test file creates no solution";
+    testutil::WriteFile("trel.sol", "old\r\n");
+    EXPECT_EQ(testutil::Run(kGridcount).exit_status, 1);
+    EXPECT_EQ(testutil::ReadFile("trel.sol"), "old\r\n");
   }
   {
     testutil::ScopedTempDir dir;
