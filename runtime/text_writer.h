@@ -1,6 +1,6 @@
-// A buffered text output stream over a file or standard output. Bytes reach the operating
-// system only when the buffer fills, on Flush and on Close (and at each line end on a
-// terminal). Failures go to the program's pending error; the stream never reports them itself.
+// Writes text to a file or standard output through a fixed buffer, handing bytes to the
+// system only when the buffer is full, on Flush and Close, and after each line when a person
+// may be watching a terminal. Errors land in the program's pending error.
 #ifndef RUNTIME_TEXT_WRITER_H_
 #define RUNTIME_TEXT_WRITER_H_
 
@@ -29,8 +29,8 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates the named file, or empties an existing one, and opens it. On failure the error
-  // becomes pending and the stream stays closed.
+  // Opens `name` for writing from an empty start (making it if needed). On failure the
+  // error is recorded and the stream stays closed.
   void Create(const char* name);
   // Binds the stream to an already open file. A terminal gets every line written at its end.
   void Attach(os::File file);
@@ -40,8 +40,7 @@ class TextWriter {
   void Write(const char* text, std::size_t length);
   void WriteString(const char* text) { Write(text, std::strlen(text)); }
   void WriteChar(char c) { Write(&c, 1); }
-  // The shortest decimal form, right-aligned with spaces in a field of `width` characters;
-  // a longer form is written in full.
+  // Decimal, padded with spaces on the left up to `width`; a wider number is never cut.
   void WriteInt(std::int64_t value, int width = 0);
   // One row of cells as decimal values separated by single spaces.
   void WriteCells(const std::uint8_t* cells, std::size_t count);
@@ -53,8 +52,8 @@ class TextWriter {
   // more, so that what reached the file is always a prefix of what was written to the stream,
   // never text with a hole in it. Returns whether it succeeded.
   bool Flush();
-  // Writes out the buffer and closes the file. If writing out fails, the file stays open.
-  // Closing a stream that is not open sets the pending error kErrFileNotOpen.
+  // Flushes, then closes. After a failed flush the file is left open: its tail is lost and
+  // the run is about to stop. Closing a stream that was never opened is kErrFileNotOpen.
   void Close();
 
  private:

@@ -64,9 +64,9 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDERR_FILENO);
     dup2(fds[1], STDOUT_FILENO);
-    if (null_fd > STDERR_FILENO) close(null_fd);
-    close(fds[0]);
-    close(fds[1]);
+    // The program starts with descriptors 0..2 only, whatever the test runner left open.
+    closefrom(STDERR_FILENO + 1);
+    (void)null_fd;
     in_child();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
