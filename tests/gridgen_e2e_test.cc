@@ -20,7 +20,7 @@ std::string Report(const char* message) {
 // FNV-1a, 64 bits: small enough to carry here, and any change of a byte changes it.
 std::uint64_t Fnv1a64(const std::string& bytes) {
   std::uint64_t h = 0xCBF29CE484222325u;
-  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3u;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
   return h;
 }
 
