@@ -10,6 +10,9 @@ void LoadGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int
               rt::TextReader& in) {
   // Bounds are taken once per grid and once per row; nothing below changes them.
   for (std::int32_t i = 1; i <= rows; ++i) {
+    // A row without values at end of text reads and skips nothing, nor does any row after
+    // it, so the rest are done at once: a huge row count costs no time.
+    if (cols <= 0 && in.AtEndOfText()) break;
     for (std::int32_t j = 1; j <= cols; ++j) {
       std::int32_t value;
       if (in.ReadInt(&value) == rt::TextReader::Read::kEndOfText) {

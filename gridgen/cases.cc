@@ -17,18 +17,18 @@ void SetImageSize(Grid& g, std::int32_t h2, std::int32_t w2) {
   g.w2 = w2;
 }
 
-// A fill covers the whole storage of a grid, whatever the extent.
+// Fills set all of a grid's storage, not just the case's extent: later cases see it.
 void FillPattern(Grid& g, std::uint8_t value) { std::memset(g.pattern, value, kPatternCells); }
 void FillImage(Grid& g, std::uint8_t value) { std::memset(g.image, value, kImageCells); }
 
-// A drawn value, tested against the byte range before it is stored.
+// The draw must fit a cell; the guard would catch a routine that asks for too wide a range.
 std::uint8_t DrawnByte(RandomState& random, std::int32_t n) {
   std::int32_t v = RandomBelow(random, n);
   rt::RangeGuard(v, 0, 255);
   return static_cast<std::uint8_t>(v);
 }
 
-// Stores a drawn value and then adds `add` to the cell, guarded against carrying past 255.
+// Draws into the cell, then raises it by `add`; a sum past 255 stops the run.
 void StoreDrawn(std::uint8_t& cell, RandomState& random, std::int32_t n, std::uint8_t add) {
   cell = DrawnByte(random, n);
   cell = rt::CheckedByteAdd(cell, add);
@@ -48,19 +48,19 @@ void BuildScatteredMarks(Grid& g, RandomState& random, const ScatteredMarks& p,
   SetImageSize(g, p.h2, p.w2);
   FillImage(g, p.fill);
   for (std::int32_t k = 0; k < p.marks; ++k) {
-    // The row is drawn before the column.
+    // Row first, then column: the order of draws is part of the file's bytes.
     std::int32_t r = rt::CheckedAdd(RandomBelow(random, g.h2), 1);
     std::int32_t c = rt::CheckedAdd(RandomBelow(random, g.w2), 1);
     ImageCell(g, r, c) = p.mark;
   }
 }
 
-// Every cell of both extents drawn once, row by row, the whole Pattern first: 100 + v.
+// One draw per cell, Pattern before Image, each grid in reading order, stored as 100 + v.
 void BuildUniformCells(Grid& g, RandomState& random, std::int32_t h1, std::int32_t w1,
                        std::int32_t n) {
   constexpr std::uint8_t kBase = 100;
   SetPatternSize(g, h1, w1);
-  // Bounds are taken when each loop starts; the cell stores cannot change them.
+  // The limits are read once up front; nothing in the loops touches them.
   const std::int32_t rows1 = g.h1, cols1 = g.w1;
   for (std::int32_t r = 1; r <= rows1; ++r) {
     for (std::int32_t c = 1; c <= cols1; ++c) StoreDrawn(PatternCell(g, r, c), random, n, kBase);
@@ -98,14 +98,13 @@ std::int32_t NextTileColumn(std::int32_t j) {
   return j == kTileCols ? 1 : rt::CheckedAdd(j, 1);
 }
 
-// A corner cell is one whose row is a multiple of 34 and column a multiple of 51: the last
-// cell of its tile.
+// The bottom-right cell of a 34 x 51 tile, found from the cell's position inside its tile.
 bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j == kTileCols; }
 
-// Sets rows 1..rows by columns 1..cols of `grid`: corner cells are drawn 1 or 2, cells of the
-// first tile are drawn 1..255 where `first_tile_drawn`, and every other cell copies the
-// Pattern cell at its tile position. The corner test comes first, so the first tile's own
-// corner is a 1-or-2 draw too.
+// Fills rows 1..rows, columns 1..cols of `grid` tile by tile. Tile corners get a fresh 1 or 2;
+// with `first_tile_drawn`, the top-left tile gets fresh values 1..255; everything else repeats
+// the Pattern cell at the same position inside its tile. Corners are tested first, so the
+// top-left tile's own corner is a 1-or-2 draw as well.
 void BuildTiledGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
                     const std::uint8_t* pattern, RandomState& random, bool first_tile_drawn) {
   for (std::int32_t r = 1; r <= rows; ++r) {
@@ -165,7 +164,7 @@ void BuildCase9(Grid& g, RandomState& random) {
   SetPatternSize(g, 101, 151);
   BuildTiledGrid(g.pattern, kPatternSide, g.h1, g.w1, g.pattern, random, /*first_tile_drawn=*/true);
   SetImageSize(g, 1019, 1019);
-  // The Image has no first-tile rule: every cell but the corners is a copy.
+  // Here the top-left tile is copied like any other; only the corners are drawn.
   BuildTiledGrid(g.image, kImageSide, g.h2, g.w2, g.pattern, random, /*first_tile_drawn=*/false);
 }
 

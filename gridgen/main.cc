@@ -22,7 +22,10 @@ Storage storage;
 int main() {
   rt::Start();
   os::PreferLargePages(&storage, sizeof(storage));
-  rt::TextWriter test_file(storage.file_buffer, sizeof(storage.file_buffer));
+  // A run that stops leaves the test file incomplete in any case, so a full buffer goes out
+  // whole, without the cost of keeping its lines whole.
+  rt::TextWriter test_file(storage.file_buffer, sizeof(storage.file_buffer),
+                           rt::TextWriter::WriteOut::kWholeBuffer);
   test_file.Create("trel.inp");
   rt::IoTest();
   gridgen::RandomState random;

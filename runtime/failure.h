@@ -26,10 +26,26 @@ std::size_t FormatFailureReport(const char* class_name, const char* program, std
                                 const char* message, char* out, std::size_t capacity);
 
 // Each names the place of the failed check by its caller's return address, so these are
-// never inlined and are called from the inline guards at the place of the check.
-[[noreturn]] void FailRangeError();
-[[noreturn]] void FailIntOverflow();
-[[noreturn]] void FailInOutError(int code);
+// never inlined and are called from the inline checks at the place of the check. They never
+// return, but are not declared [[noreturn]]: each check follows its call with
+// EndFailurePath, which keeps the failure paths of different checks apart.
+void FailRangeError();
+void FailIntOverflow();
+void FailInOutError(int code);
+
+// Ends the failure path of the check written at source line `site`. Failure paths that end
+// alike (a call that never returns) are merged by the optimizer into one call, and all those
+// checks would then name one place. The empty asm statement emits no code, but it carries
+// the line and follows the call, so the paths of two checks never end alike. Unoptimized
+// code merges nothing, and there the line is no constant that the statement could carry.
+[[gnu::always_inline]] inline void EndFailurePath(std::uint32_t site) {
+#ifdef __OPTIMIZE__
+  asm volatile("" : : "i"(site));
+#else
+  (void)site;
+#endif
+  __builtin_unreachable();
+}
 
 // Writes out what the console holds, the report for `class_name` and `message`, and ends
 // the process with status 1.

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "runtime/guards.h"
 #include "runtime/os.h"
+#include "runtime/os_fault.h"
+#include "runtime/pending_error.h"
 
 namespace rt {
 namespace {
@@ -64,6 +67,21 @@ TEST(FailureReport, InOutMessages) {
     char out[64];
     EXPECT_EQ(std::string(out, InOutMessage(row.code, out)), row.message) << "code " << row.code;
   }
+}
+
+// The unit tests run over the test OS layer, whose Exit throws: a check that fails inside a
+// test ends that test where GoogleTest sees it, not the process.
+TEST(FailureInATest, EndsTheTestNotTheProcess) {
+  int status = -1;
+  try {
+    RangeGuard(0, 1, 5);
+  } catch (const os::fault::ExitCalled& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, 1);
+  SetPendingError(kErrInvalidNumber);
+  EXPECT_THROW(IoTest(), os::fault::ExitCalled);
+  EXPECT_EQ(TakePendingError(), kErrInvalidNumber);
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ constexpr File kNoFile = -1;
 // code rather than a signal. Call once before anything else here.
 void Start();
 
-// Opens an existing file for reading, positioned at its first byte.
+// Opens `name` read-only, at its start; it must exist.
 int OpenForReading(const char* name, File* file);
-// Creates the file, or empties an existing one to length 0, and opens it for writing.
+// Opens `name` for writing from an empty start, making the file when there is none.
 int CreateForWriting(const char* name, File* file);
 // Reads up to `size` bytes; *got is 0 only at the end of the file.
 int Read(File file, void* buffer, std::size_t size, std::size_t* got);

@@ -1,165 +1,24 @@
-// The operating-system layer for POSIX systems.
-#include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-
-#include "runtime/base_name.h"
+// The operating-system layer for POSIX systems: the calls of os_posix_calls.h as they are.
 #include "runtime/os.h"
-
-// Start of the program's own ELF image, placed by the linker.
-extern "C" const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
+#include "runtime/os_posix_calls.h"
 
 namespace os {
-namespace {
 
-char program_name[256] = "?";
-
-int FromErrno(int e) {
-  switch (e) {
-    case ENOENT:
-      return kErrFileNotFound;
-    case ENOTDIR:
-      return kErrPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kErrAccessDenied;
-    case EBADF:
-      return kErrInvalidHandle;
-    case ENOMEM:
-      return kErrNotEnoughMemory;
-    case EROFS:
-      return kErrWriteProtect;
-    case ETXTBSY:
-    case EBUSY:
-      return kErrSharingViolation;
-    case EINVAL:
-      return kErrInvalidParameter;
-    case EPIPE:
-      return kErrBrokenPipe;
-    case ENOSPC:
-    case EDQUOT:
-      return kErrDiskFull;
-    case ENAMETOOLONG:
-      return kErrFilenameTooLong;
-    case EFBIG:
-      return kErrFileTooLarge;
-    case EIO:
-      return kErrIoDevice;
-    default:
-      return kErrOtherBase | e;
-  }
-}
-
-// One system call's worth at most; larger requests are looped over by the callers.
-constexpr std::size_t kMaxChunk = 1u << 30;
-
-}  // namespace
-
-void Start() {
-  // A reader that goes away must show up as a failed write, not kill the process.
-  signal(SIGPIPE, SIG_IGN);
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n > 0) {
-    path[n] = '\0';
-    CopyBaseName(path, "/", program_name, sizeof(program_name));
-  }
-}
-
-int OpenForReading(const char* name, File* file) {
-  int fd;
-  do {
-    fd = open(name, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FromErrno(errno);
-  // A folder opens for reading here but holds no text; it is refused as on other systems.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kErrAccessDenied;
-  }
-  *file = fd;
-  return kOk;
-}
-
-int CreateForWriting(const char* name, File* file) {
-  int fd;
-  do {
-    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FromErrno(errno);
-  *file = fd;
-  return kOk;
-}
-
+void Start() { posix::Start(); }
+int OpenForReading(const char* name, File* file) { return posix::OpenForReading(name, file); }
+int CreateForWriting(const char* name, File* file) { return posix::CreateForWriting(name, file); }
 int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
-  if (size > kMaxChunk) size = kMaxChunk;
-  for (;;) {
-    ssize_t n = read(static_cast<int>(file), buffer, size);
-    if (n >= 0) {
-      *got = static_cast<std::size_t>(n);
-      return kOk;
-    }
-    if (errno != EINTR) {
-      *got = 0;
-      return FromErrno(errno);
-    }
-  }
+  return posix::Read(file, buffer, size, got);
 }
-
 int Write(File file, const void* buffer, std::size_t size) {
-  const char* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
-    ssize_t n = write(static_cast<int>(file), p, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno);
-    }
-    if (n == 0) return kErrIoDevice;  // no progress and no reason: do not spin
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return kOk;
+  return posix::Write(file, buffer, size);
 }
-
-int Close(File file) {
-  // The descriptor is gone even when close reports EINTR, so it is never retried.
-  if (close(static_cast<int>(file)) != 0 && errno != EINTR) return FromErrno(errno);
-  return kOk;
-}
-
-File StandardOutput() { return STDOUT_FILENO; }
-
-bool IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
-
-void PreferLargePages(void* storage, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  // Rounded up to whole large pages: the advice is only a hint, also for what follows.
-  std::size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
-  (void)madvise(storage, whole, MADV_HUGEPAGE);
-#else
-  (void)storage;
-  (void)size;
-#endif
-}
-
-const char* ProgramName() { return program_name; }
-
-std::uint32_t CodeOffset(const void* address) {
-  std::uintptr_t base = reinterpret_cast<std::uintptr_t>(__ehdr_start);
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
-}
-
-void Exit(int status) { _exit(status); }
+int Close(File file) { return posix::Close(file); }
+File StandardOutput() { return posix::StandardOutput(); }
+bool IsTerminal(File file) { return posix::IsTerminal(file); }
+void PreferLargePages(void* storage, std::size_t size) { posix::PreferLargePages(storage, size); }
+const char* ProgramName() { return posix::ProgramName(); }
+std::uint32_t CodeOffset(const void* address) { return posix::CodeOffset(address); }
+void Exit(int status) { posix::Exit(status); }
 
 }  // namespace os

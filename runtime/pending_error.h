@@ -22,9 +22,12 @@ inline int TakePendingError() {
   return code;
 }
 
-// The I/O test.
-inline void IoTest() {
-  if (__builtin_expect(pending_error != 0, 0)) FailInOutError(pending_error);
+// The I/O test. `site` is its caller's source line (see EndFailurePath); leave it out.
+[[gnu::always_inline]] inline void IoTest(std::uint32_t site = __builtin_LINE()) {
+  if (__builtin_expect(pending_error != 0, 0)) {
+    FailInOutError(pending_error);
+    EndFailurePath(site);
+  }
 }
 
 }  // namespace rt

@@ -1,6 +1,6 @@
-// A buffered text input stream with the lenient integer read and the line skip. The
-// physical end of the file and any byte 0x1A are end of text; neither is ever consumed, so
-// every later read sees end of text again. Failures go to the program's pending error.
+// Reads integers and skips lines from a file through a fixed buffer. Reading halts for good
+// at the file's end or at the first 0x1A byte: the reader never steps past either, so later
+// calls keep finding the end. Errors land in the program's pending error, never in a result.
 #ifndef RUNTIME_TEXT_READER_H_
 #define RUNTIME_TEXT_READER_H_
 
@@ -13,17 +13,16 @@ namespace rt {
 
 constexpr unsigned char kEndOfTextByte = 0x1A;
 
-// A blank is any byte 0x00..0x20 except the end-of-text byte; a token is a run of the others
-// above 0x20.
+// Control characters and the space separate tokens, except 0x1A, which ends the text.
 inline bool IsBlank(unsigned char c) { return c <= 0x20 && c != kEndOfTextByte; }
 inline bool IsTokenByte(unsigned char c) { return c > 0x20; }
 
-// The longest token an integer read takes; the rest of a longer run is the next token.
+// Longer runs of token bytes are cut here; what is left over is read as a token of its own.
 constexpr std::size_t kMaxTokenLength = 32;
 
-// Converts one token: decimal with an optional sign and leading zeros in the signed 32-bit
-// range, or "$", "x", "X", "0x", "0X" and 1 or more hexadecimal digits up to FFFFFFFF, taken
-// as the signed 32-bit number with the same bits. Returns false for anything else.
+// Turns one token into an int32. Decimal may carry a sign and leading zeros but must fit;
+// hexadecimal comes after a $, x or 0x prefix (any case), unsigned, and its 32 bits are
+// reinterpreted. False means the token is no number we accept.
 bool ParseIntToken(const char* text, std::size_t length, std::int32_t* value);
 
 class TextReader {
@@ -36,13 +35,14 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Opens an existing file. On failure the error becomes pending and the stream stays closed.
+  // Opens `name` for reading; on failure the error is recorded and the reader stays closed.
   void Open(const char* name);
   bool is_open() const { return file_ != os::kNoFile; }
 
   enum class Read { kValue, kEndOfText };
-  // Skips bytes 0x00..0x20 except 0x1A, then reads one token. At end of text *value is 0
-  // and no error is set. A token that is not an integer sets the pending error 106.
+  // The value of the next token, wherever it stands (line ends are only separators). At the
+  // end of the text it answers kEndOfText with *value 0, which is not an error; a malformed
+  // token records kErrInvalidNumber.
   Read ReadInt(std::int32_t* value) {
     // Nearly every token is a few plain digits that end before the buffer does: those are
     // converted here, inline, as they are scanned. Nine digits cannot overflow.
@@ -61,9 +61,12 @@ class TextReader {
     }
     return ReadIntSlow(value);
   }
-  // Consumes everything up to and including the next CR, and an LF right after it. Stops at
-  // end of text without error.
+  // Moves past the next CR, and past an LF that directly follows it; a lone LF ends no line
+  // here. Running into the end of the text is not an error.
   void SkipLine();
+  // Whether the stream is known to stand at end of text, where every later read gives
+  // nothing. False also where the buffer is used up and no refill has looked further yet.
+  bool AtEndOfText() const { return *pos_ == kEndOfTextByte && (pos_ < end_ || at_end_); }
   void Close();
 
  private:

@@ -96,16 +96,40 @@ class TextReaderTest : public ::testing::Test {
   testutil::ScopedTempDir dir_;
 };
 
-TEST_F(TextReaderTest, TokensAcrossBlanksLinesAndBufferEnds) {
+TEST_F(TextReaderTest, TokensAcrossBlanksAndLineEnds) {
   const std::string text = " 1\t2\r\n3\n\x01 4\x0b" "5 -6 $1F +007 x10\r\r\n 2147483647";
   const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "-6", "31", "7", "16",
                                              "2147483647"};
-  // The smallest buffer splits tokens across refills at every possible place.
-  for (std::size_t capacity : {TextReader::kMinCapacity, TextReader::kMinCapacity + 1,
-                               TextReader::kMinCapacity + 7, std::size_t{4096}}) {
-    std::string padded = std::string(capacity - 3, ' ') + text;
-    EXPECT_EQ(ReadAll(padded, capacity), expected) << "capacity " << capacity;
-    EXPECT_EQ(ReadAll(text, capacity), expected) << "capacity " << capacity;
+  EXPECT_EQ(ReadAll(text, 4096), expected);
+}
+
+// Tokens of every length up to past the 32-character cut, each placed so that a refill of
+// the smallest buffer splits it after every one of its characters (and not at all).
+TEST_F(TextReaderTest, TokensOfEveryLengthSplitAtEveryPlace) {
+  constexpr std::size_t kCapacity = TextReader::kMinCapacity;
+  // The buffer holds one byte less than its capacity: the end-of-text mark follows the data.
+  constexpr std::size_t kData = kCapacity - 1;
+  for (const char* kind : {"digits", "signed", "hex"}) {
+    for (std::size_t length = 1; length <= kMaxTokenLength + 8; ++length) {
+      // Leading zeros and then distinct digits, so that a lost or doubled character shows.
+      std::string token(length, '0');
+      for (std::size_t i = 0; i < length && i < 9; ++i) token[length - 1 - i] = "987654321"[i];
+      if (kind[0] == 's' && length > 1) token[0] = '-';
+      if (kind[0] == 'h' && length > 1) token[0] = '$';
+      std::vector<std::string> expected;
+      for (std::size_t at = 0; at < length; at += kMaxTokenLength) {
+        std::int32_t v;
+        std::string piece = token.substr(at, kMaxTokenLength);
+        expected.push_back(ParseIntToken(piece.data(), piece.size(), &v) ? std::to_string(v) : "E");
+      }
+      expected.push_back("7");
+      for (std::size_t split = 0; split <= length; ++split) {
+        // The first refill ends `split` characters into the token.
+        std::string text = std::string(kData - split, ' ') + token + " 7";
+        EXPECT_EQ(ReadAll(text, kCapacity), expected)
+            << kind << " token '" << token << "' split after " << split;
+      }
+    }
   }
 }
 

@@ -5,8 +5,8 @@
 
 namespace rt {
 
-TextWriter::TextWriter(char* buffer, std::size_t capacity)
-    : begin_(buffer), end_(buffer + capacity), pos_(buffer) {}
+TextWriter::TextWriter(char* buffer, std::size_t capacity, WriteOut write_out)
+    : begin_(buffer), end_(buffer + capacity), pos_(buffer), write_out_(write_out) {}
 
 void TextWriter::Create(const char* name) {
   os::File file;
@@ -22,25 +22,48 @@ void TextWriter::Attach(os::File file) {
   file_ = file;
   pos_ = begin_;
   line_flush_ = os::IsTerminal(file);
+  error_ = os::kOk;
 }
 
-bool TextWriter::Flush() {
-  if (pos_ == begin_) return true;
-  int error = is_open() ? os::Write(file_, begin_, static_cast<std::size_t>(pos_ - begin_))
-                        : kErrFileNotOpen;
+bool TextWriter::WriteOutTo(char* to) {
+  int error = error_;
+  if (error == os::kOk) {
+    error = is_open() ? os::Write(file_, begin_, static_cast<std::size_t>(to - begin_))
+                      : kErrFileNotOpen;
+  }
+  if (error == os::kOk) {
+    std::size_t rest = static_cast<std::size_t>(pos_ - to);
+    std::memmove(begin_, to, rest);
+    pos_ = begin_ + rest;
+    return true;
+  }
   pos_ = begin_;
-  if (error == os::kOk) return true;
+  if (is_open()) error_ = error;
   SetPendingError(error);
   return false;
 }
 
+bool TextWriter::Flush() { return pos_ == begin_ || WriteOutTo(pos_); }
+
+void TextWriter::WriteOutFull() {
+  char* cut = pos_;
+  if (write_out_ == WriteOut::kWholeLines) {
+    while (cut > begin_ && cut[-1] != '\n') --cut;
+    // A line in progress that fills more than half the buffer goes out as it is: holding
+    // it back would leave too little room to go on.
+    if (pos_ - cut > (end_ - begin_) / 2) cut = pos_;
+  }
+  if (cut == begin_) cut = pos_;
+  WriteOutTo(cut);
+}
+
 void TextWriter::MakeRoom(std::size_t n) {
-  if (!HasRoom(n)) Flush();
+  if (!HasRoom(n)) WriteOutFull();
 }
 
 void TextWriter::Write(const char* text, std::size_t length) {
   while (length > 0) {
-    if (pos_ == end_) Flush();
+    if (pos_ == end_) WriteOutFull();
     std::size_t room = static_cast<std::size_t>(end_ - pos_);
     std::size_t n = length < room ? length : room;
     std::memcpy(pos_, text, n);
@@ -98,7 +121,7 @@ void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
   while (i < count) {
     std::size_t n = count - i < kChunk ? count - i : kChunk;
     if (!HasRoom(n * kCellRoom)) {
-      Flush();
+      WriteOutFull();
       std::size_t fit = static_cast<std::size_t>(end_ - pos_) / kCellRoom;
       if (n > fit) n = fit;
     }

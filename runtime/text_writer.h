@@ -1,6 +1,6 @@
-// A buffered text output stream over a file or standard output. Bytes reach the operating
-// system only when the buffer fills, on Flush and on Close (and at each line end on a
-// terminal). Failures go to the program's pending error; the stream never reports them itself.
+// Writes text to a file or standard output through a fixed buffer, handing bytes to the
+// system only when the buffer is full, on Flush and Close, and after each line when a person
+// may be watching a terminal. Errors land in the program's pending error.
 #ifndef RUNTIME_TEXT_WRITER_H_
 #define RUNTIME_TEXT_WRITER_H_
 
@@ -18,13 +18,19 @@ class TextWriter {
   // The smallest buffer a writer accepts: room for any single write of a number or a cell.
   static constexpr std::size_t kMinCapacity = 64;
 
+  // What a full buffer writes out. With kWholeLines it is every complete line, and a line in
+  // progress moves to the front of the buffer, so that a run that stops leaves no half line
+  // behind (a count cut to its first digits reads as a wrong count). kWholeBuffer writes all
+  // of it, for a file that a stopped run leaves incomplete anyway.
+  enum class WriteOut { kWholeLines, kWholeBuffer };
+
   // REQUIRES: capacity >= kMinCapacity; `buffer` outlives the writer.
-  TextWriter(char* buffer, std::size_t capacity);
+  TextWriter(char* buffer, std::size_t capacity, WriteOut write_out = WriteOut::kWholeLines);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates the named file, or empties an existing one, and opens it. On failure the error
-  // becomes pending and the stream stays closed.
+  // Opens `name` for writing from an empty start (making it if needed). On failure the
+  // error is recorded and the stream stays closed.
   void Create(const char* name);
   // Binds the stream to an already open file. A terminal gets every line written at its end.
   void Attach(os::File file);
@@ -34,8 +40,7 @@ class TextWriter {
   void Write(const char* text, std::size_t length);
   void WriteString(const char* text) { Write(text, std::strlen(text)); }
   void WriteChar(char c) { Write(&c, 1); }
-  // The shortest decimal form, right-aligned with spaces in a field of `width` characters;
-  // a longer form is written in full.
+  // Decimal, padded with spaces on the left up to `width`; a wider number is never cut.
   void WriteInt(std::int64_t value, int width = 0);
   // One row of cells as decimal values separated by single spaces.
   void WriteCells(const std::uint8_t* cells, std::size_t count);
@@ -43,21 +48,29 @@ class TextWriter {
   void EndLine();
 
   // Writes out the buffer. On failure the error becomes pending and the buffered bytes are
-  // dropped, as they are lost for good. Returns whether it succeeded.
+  // dropped, as they are lost for good. After a failed write-out the stream writes nothing
+  // more, so that what reached the file is always a prefix of what was written to the stream,
+  // never text with a hole in it. Returns whether it succeeded.
   bool Flush();
-  // Writes out the buffer and closes the file. If writing out fails, the file stays open.
-  // Closing a stream that is not open sets the pending error kErrFileNotOpen.
+  // Flushes, then closes. After a failed flush the file is left open: its tail is lost and
+  // the run is about to stop. Closing a stream that was never opened is kErrFileNotOpen.
   void Close();
 
  private:
   bool HasRoom(std::size_t n) const { return static_cast<std::size_t>(end_ - pos_) >= n; }
   void MakeRoom(std::size_t n);
+  // Writes out what a full buffer may: see WriteOut.
+  void WriteOutFull();
+  // Writes out [begin_, to) and keeps the rest; false on failure, with everything dropped.
+  bool WriteOutTo(char* to);
 
   char* const begin_;
   char* const end_;
   char* pos_;
+  const WriteOut write_out_;
   os::File file_ = os::kNoFile;
   bool line_flush_ = false;
+  int error_ = os::kOk;  // of the write-out that failed; nothing is written after it
 };
 
 }  // namespace rt

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-
 #include <string>
 
 #include "tests/test_util.h"
@@ -80,46 +79,52 @@ TEST(GridcountRun, Counting) {
       {"values left by an earlier case take no part",
        Lines({"1 1 4 1", "7", "7 7 7 7", "2 1 2 1", "7 7", "7 7"}), "4\r\n1\r\n",
        "    2    1    2    1\r\n" + kTerminatorEcho, 0},
-      {"a Pattern without cells matches at every anchor",
-       Lines({"0 3 4 2", "", "", "", "1 2 3 4", "5 6 7 8"}), "8\r\n", kTerminatorEcho, 0},
+      {"an empty Pattern counts every anchor", Lines({"0 3 4 2", "", "", "", "1 2 3 4", "5 6 7 8"}),
+       "8\r\n", kTerminatorEcho, 0},
+      {"a Pattern without cells in an Image of negative width has no anchors",
+       Lines({"0 2 -5 3", "", "", "", "", ""}), "0\r\n", kTerminatorEcho, 0},
+      {"the largest ten-digit cell token keeps its low 8 bits",
+       Lines({"1 1 1 1", "2147483647", "255"}), "1\r\n", kTerminatorEcho, 0},
       {"a Pattern taller than the Image", Lines({"1 2 3 1", "1", "1", "1 1 1"}), "0\r\n",
        kTerminatorEcho, 0},
-      {"cell values keep their low 8 bits",
-       Lines({"4 1 4 1", "0 255 44 255", "256 -1 300 $1FF"}), "1\r\n", kTerminatorEcho, 0},
-      {"the right edge of a 1501-wide Image",
+      {"cell values keep their low 8 bits", Lines({"4 1 4 1", "0 255 44 255", "256 -1 300 $1FF"}),
+       "1\r\n", kTerminatorEcho, 0},
+      {"a Pattern fitting the last columns of a full-width Image",
        Lines({"2 1 1501 1", "1 1"}) + Rows(1, 1501, "1"), "1500\r\n", kTerminatorEcho, 0},
-      {"the bottom edge of a 1501-high Image", Lines({"1 2 1 1501", "1", "1"}) + Rows(1501, 1, "1"),
-       "1500\r\n", Progress(1500) + kTerminatorEcho, 0},
-      {"a dimension above the capacity with no cells", Lines({"0 200 1 1"}) + Rows(200, 1, "x") +
-       Lines({"1"}), "1\r\n", kTerminatorEcho, 0},
-      {"progress before every tenth Image row", Lines({"1 1 1 25", "1"}) + Rows(25, 1, "1") +
-       Lines({"1 1 1 9", "2"}) + Rows(9, 1, "2") + Lines({"1 1 0 30", "1"}) + Rows(30, 1, "") +
-       Lines({"1 1 -3 -4", "1"}), "25\r\n9\r\n0\r\n0\r\n",
+      {"a Pattern fitting the last rows of a full-height Image",
+       Lines({"1 2 1 1501", "1", "1"}) + Rows(1501, 1, "1"), "1500\r\n",
+       Progress(1500) + kTerminatorEcho, 0},
+      {"200 rows of a zero-width Pattern need no storage",
+       Lines({"0 200 1 1"}) + Rows(200, 1, "x") + Lines({"1"}), "1\r\n", kTerminatorEcho, 0},
+      {"progress lines at rows 10, 20, ...",
+       Lines({"1 1 1 25", "1"}) + Rows(25, 1, "1") + Lines({"1 1 1 9", "2"}) + Rows(9, 1, "2") +
+           Lines({"1 1 0 30", "1"}) + Rows(30, 1, "") + Lines({"1 1 -3 -4", "1"}),
+       "25\r\n9\r\n0\r\n0\r\n",
        Progress(25) + "    1    1    1    9\r\n    1    1    0   30\r\n" + Progress(30) +
-           "    1    1   -3   -4\r\n" + kTerminatorEcho, 0},
+           "    1    1   -3   -4\r\n" + kTerminatorEcho,
+       0},
       {"rows split across lines, and extra values never read",
        Lines({"2 1 3 1 junk", "1", "2 junk", "1 2 1 junk"}), "1\r\n", kTerminatorEcho, 0},
       {"the terminator record first", Lines({"0 0 0 0"}), "0\r\n", kTerminatorEcho, 0},
       {"an empty file", "", "0\r\n", kTerminatorEcho, 0},
       {"blanks only", " \r\n\r\n \t", "0\r\n", kTerminatorEcho, 0},
-      {"further cases after a first header with H1 = 0",
+      {"a first header with H1 = 0 does not stop the run",
        Lines({"0 0 0 0", "1 1 1 1", "4", "4", "0 0 0 0"}), "0\r\n1\r\n",
        "    1    1    1    1\r\n" + kTerminatorEcho, 0},
-      {"no terminator record, no last line end", "1 1 1 1\r\n4\r\n4", "1\r\n", kTerminatorEcho,
-       0},
-      {"a file cut short inside a header", "1 1 1 1\r\n4\r\n4\r\n0 1", "1\r\n0\r\n",
+      {"no terminator record, no last line end", "1 1 1 1\r\n4\r\n4", "1\r\n", kTerminatorEcho, 0},
+      {"missing header fields read as 0", "1 1 1 1\r\n4\r\n4\r\n0 1", "1\r\n0\r\n",
        "    0    1    0    0\r\n" + kTerminatorEcho, 0},
       {"H1 = 0 ends the loop whatever the other fields",
        Lines({"1 1 1 1", "4", "4", "5 0 7 8", "not read"}), "1\r\n", "    5    0    7    8\r\n", 0},
-      {"a negative H1 does not end the loop",
-       Lines({"1 1 1 1", "4", "4", "1 -1 1 1", "9", "0 0 0 0"}), "1\r\n1\r\n",
-       "    1   -1    1    1\r\n" + kTerminatorEcho, 0},
+      {"H1 = -1 keeps the loop going", Lines({"1 1 1 1", "4", "4", "1 -1 1 1", "9", "0 0 0 0"}),
+       "1\r\n1\r\n", "    1   -1    1    1\r\n" + kTerminatorEcho, 0},
       {"a header spread over lines", Lines({"1", "1 1", "1 junk", "6", "6"}), "1\r\n",
        kTerminatorEcho, 0},
       {"lone CR line ends", "1 1 2 1\r5\r5 5\r0 0 0 0\r", "2\r\n", kTerminatorEcho, 0},
-      {"a leading plus and leading zeros", Lines({"+1 001 1 1", "+7", "007"}), "1\r\n",
-       kTerminatorEcho, 0},
-      {"0x1A ends the text after a complete case", "1 1 1 1\r\n4\r\n4\r\n\x1A" "1 1 1 1\r\n",
+      {"+7 and 007 read as 7", Lines({"+1 001 1 1", "+7", "007"}), "1\r\n", kTerminatorEcho, 0},
+      {"0x1A ends the text after a complete case",
+       "1 1 1 1\r\n4\r\n4\r\n\x1A"
+       "1 1 1 1\r\n",
        "1\r\n", kTerminatorEcho, 0},
   };
   RunCases(kCases, sizeof(kCases) / sizeof(kCases[0]));
@@ -127,11 +132,17 @@ TEST(GridcountRun, Counting) {
 
 TEST(GridcountRun, BadInput) {
   const Case kCases[] = {
-      {"a byte-order mark before the first header", "\xEF\xBB\xBF" "1 1 1 1\r\n1\r\n1\r\n", "",
-       Report("EInOutError", "Invalid numeric input."), 1},
+      {"a byte-order mark before the first header",
+       "\xEF\xBB\xBF"
+       "1 1 1 1\r\n1\r\n1\r\n",
+       "", Report("EInOutError", "Invalid numeric input."), 1},
       {"a bad token in a later header", Lines({"1 1 1 1", "1", "1", "1 one 1 1"}), "",
        Report("EInOutError", "Invalid numeric input."), 1},
       {"a bad token in a cell", Lines({"1 1 2 1", "1", "1 1.0"}), "",
+       Report("EInOutError", "Invalid numeric input."), 1},
+      {"a ten-digit cell token one past the range", Lines({"1 1 1 1", "2147483648", "0"}), "",
+       Report("EInOutError", "Invalid numeric input."), 1},
+      {"a ten-digit cell token past 32 bits", Lines({"1 1 1 1", "4294967296", "0"}), "",
        Report("EInOutError", "Invalid numeric input."), 1},
       {"a Pattern wider than the storage", Lines({"152 1 1 1"}) + Rows(1, 152, "1"), "",
        Report("ERangeError", "Range check error."), 1},
@@ -172,6 +183,11 @@ TEST(GridcountRun, FilesThatCannotBeUsed) {
     testutil::RunResult run = testutil::Run(kGridcount);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(testutil::MaskPlace(run.output), Report("EInOutError", "File access denied."));
+    EXPECT_FALSE(testutil::FileExists("trel.sol"))
+        << "a folder for a test file creates no solution";
+    testutil::WriteFile("trel.sol", "old\r\n");
+    EXPECT_EQ(testutil::Run(kGridcount).exit_status, 1);
+    EXPECT_EQ(testutil::ReadFile("trel.sol"), "old\r\n");
   }
   {
     testutil::ScopedTempDir dir;
@@ -188,8 +204,8 @@ TEST(GridcountRun, FilesThatCannotBeUsed) {
     testutil::RunResult run = testutil::Run(kGridcount);
     EXPECT_EQ(run.exit_status, 1);
     // The counts reach the disk only at the close, which is where the failure shows.
-    EXPECT_EQ(testutil::MaskPlace(run.output),
-              "    1    1    1    1\r\n" + kTerminatorEcho + Report("EInOutError", "I/O error 112."));
+    EXPECT_EQ(testutil::MaskPlace(run.output), "    1    1    1    1\r\n" + kTerminatorEcho +
+                                                   Report("EInOutError", "I/O error 112."));
   }
 }
 

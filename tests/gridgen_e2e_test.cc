@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/test_util.h"
@@ -14,6 +15,13 @@ constexpr std::size_t kFileSize = 24170359;
 
 std::string Report(const char* message) {
   return std::string("Exception EInOutError in module gridgen at PLACE.\n") + message + "\r\n";
+}
+
+// FNV-1a, 64 bits: small enough to carry here, and any change of a byte changes it.
+std::uint64_t Fnv1a64(const std::string& bytes) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return h;
 }
 
 TEST(GridgenRun, WritesTheWholeFileSilently) {
@@ -31,6 +39,8 @@ TEST(GridgenRun, WritesTheWholeFileSilently) {
   EXPECT_EQ(first.substr(0, 64), testutil::Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1",
                                                   "1 2 2", "1 2 1", "2 1 2", "1 2 1"}));
   EXPECT_EQ(first.substr(kFileSize - 9), "0 0 0 0\r\n");
+  // Every byte, pinned: the figures above miss a changed value of the same length.
+  EXPECT_EQ(Fnv1a64(first), 0xC24ACEDF07E583BFu);
 
   ASSERT_EQ(testutil::Run(kGridgen).exit_status, 0);
   EXPECT_TRUE(testutil::ReadFile("trel.inp") == first) << "two runs differ";

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "tests/test_util.h"
 
 namespace testutil {
 
-RunResult Run(const std::string& program, bool unprivileged) {
+RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -21,12 +24,10 @@ RunResult Run(const std::string& program, bool unprivileged) {
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDERR_FILENO);
     dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    if (unprivileged && geteuid() == 0) {
-      constexpr gid_t kNobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-    }
+    // The program starts with descriptors 0..2 only, whatever the test runner left open.
+    closefrom(STDERR_FILENO + 1);
+    (void)null_fd;
+    in_child();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -48,6 +49,18 @@ RunResult Run(const std::string& program, bool unprivileged) {
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   return result;
 }
+
+RunResult Run(const std::string& program, bool unprivileged,
+              const std::vector<std::string>& environment) {
+  return RunWith(program, [&] {
+    for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
+    if (unprivileged && geteuid() == 0) {
+      constexpr gid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
+  });
+}
+
 int RunWithOutputTo(const std::string& program, const std::string& output) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

@@ -3,8 +3,10 @@
 #ifndef TESTS_TEST_UTIL_H_
 #define TESTS_TEST_UTIL_H_
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -28,7 +30,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 struct RunResult {
-  int exit_status;  // -1 if the program did not exit normally
+  int exit_status;     // -1 if the program did not exit normally
   std::string output;  // all it wrote to standard output
 };
 
@@ -36,8 +38,13 @@ struct RunResult {
 // Runs `program` with no arguments in the working directory, standard output to a pipe,
 // standard error and input closed off.
 // With `unprivileged`, a program started as root runs as the user nobody instead, so that
-// access rights apply to it.
-RunResult Run(const std::string& program, bool unprivileged = false);
+// access rights apply to it. `environment` holds "NAME=value" settings added for the run.
+RunResult Run(const std::string& program, bool unprivileged = false,
+              const std::vector<std::string>& environment = {});
+
+// Runs `program` as Run does, calling `in_child` in the new process just before the program
+// starts, to change what the program finds (descriptors, limits, user).
+RunResult RunWith(const std::string& program, const std::function<void()>& in_child);
 
 // Runs `program` with its standard output sent to the file `output` and returns its exit
 // status (-1 if it did not exit normally).

@@ -1,0 +1,181 @@
+// The POSIX calls behind os.h, shared by the production layer (os_posix.cc) and the test
+// layers that wrap it.
+#include "runtime/os_posix_calls.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "runtime/base_name.h"
+
+// Start of the program's own ELF image, placed by the linker.
+extern "C" const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
+
+namespace os {
+namespace posix {
+namespace {
+
+char program_name[256] = "?";
+
+}  // namespace
+
+int FromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kErrAccessDenied;
+    case EBADF:
+      return kErrInvalidHandle;
+    case ENOMEM:
+      return kErrNotEnoughMemory;
+    case EROFS:
+      return kErrWriteProtect;
+    case ETXTBSY:
+    case EBUSY:
+      return kErrSharingViolation;
+    case EINVAL:
+      return kErrInvalidParameter;
+    case EPIPE:
+      return kErrBrokenPipe;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrDiskFull;
+    case ENAMETOOLONG:
+      return kErrFilenameTooLong;
+    case EFBIG:
+      return kErrFileTooLarge;
+    case EIO:
+      return kErrIoDevice;
+    default:
+      return kErrOtherBase | e;
+  }
+}
+
+namespace {
+
+// One system call's worth at most; larger requests are looped over by the callers.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+
+}  // namespace
+
+void Start() {
+  // A descriptor 0, 1 or 2 left closed by the parent would be given to the first file the
+  // program opens, and the console's text would go into that file. Each is taken by
+  // /dev/null instead, for reading only, so that writes to a closed standard output fail.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) < 0) break;
+  }
+  // A reader that goes away must show up as a failed write, not kill the process.
+  signal(SIGPIPE, SIG_IGN);
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n > 0) {
+    path[n] = '\0';
+    CopyBaseName(path, "/", program_name, sizeof(program_name));
+  }
+}
+
+int OpenForReading(const char* name, File* file) {
+  int fd;
+  do {
+    fd = open(name, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FromErrno(errno);
+  // A folder opens for reading here but holds no text; it is refused as on other systems.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kErrAccessDenied;
+  }
+  *file = fd;
+  return kOk;
+}
+
+int CreateForWriting(const char* name, File* file) {
+  int fd;
+  do {
+    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FromErrno(errno);
+  *file = fd;
+  return kOk;
+}
+
+int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+  if (size > kMaxChunk) size = kMaxChunk;
+  for (;;) {
+    ssize_t n = read(static_cast<int>(file), buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return kOk;
+    }
+    if (errno != EINTR) {
+      *got = 0;
+      return FromErrno(errno);
+    }
+  }
+}
+
+int Write(File file, const void* buffer, std::size_t size) {
+  const char* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
+    ssize_t n = write(static_cast<int>(file), p, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (n == 0) return kErrIoDevice;  // no progress and no reason: do not spin
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int Close(File file) {
+  // The descriptor is gone even when close reports EINTR, so it is never retried.
+  if (close(static_cast<int>(file)) != 0 && errno != EINTR) return FromErrno(errno);
+  return kOk;
+}
+
+File StandardOutput() { return STDOUT_FILENO; }
+
+bool IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
+
+void PreferLargePages(void* storage, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Rounded up to whole large pages: the advice is only a hint, also for what follows.
+  std::size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
+  (void)madvise(storage, whole, MADV_HUGEPAGE);
+#else
+  (void)storage;
+  (void)size;
+#endif
+}
+
+const char* ProgramName() { return program_name; }
+
+std::uint32_t CodeOffset(const void* address) {
+  std::uintptr_t base = reinterpret_cast<std::uintptr_t>(__ehdr_start);
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
+}
+
+void Exit(int status) { _exit(status); }
+
+}  // namespace posix
+}  // namespace os

@@ -1,0 +1,187 @@
+// Every I/O call of a whole run failed in turn, one per run, on the programs built over the
+// fault-injecting OS layer. A clean run counts the calls of each kind; then each call fails
+// with a code from a rotating list, and each run must end with exactly the report for that
+// code, status 1 and nothing after the report, leaving the test file as it was (gridcount)
+// and no more output than a prefix of the clean run's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/os_fault.h"
+#include "tests/test_util.h"
+
+namespace {
+
+using os::fault::kKindCount;
+using os::fault::kKindNames;
+
+const char kGridgenFaults[] = GRIDGEN_FAULTS_PATH;
+const char kGridcountFaults[] = GRIDCOUNT_FAULTS_PATH;
+
+// Codes with a text of their own and codes without one, tried in turn.
+const int kCodes[] = {2, 3, 4, 5, 32, 112, 1117, 0x20000000 | 71};
+
+std::string MessageFor(int code) {
+  switch (code) {
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+bool IsPrefix(const std::string& prefix, const std::string& whole) {
+  return prefix.size() <= whole.size() && whole.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Tail(const std::string& text) {
+  return text.size() > 300 ? "..." + text.substr(text.size() - 300) : text;
+}
+
+bool IsPlace(const std::string& text) {
+  return text.size() == 8 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+// Splits `output` into what came before the failure report and the report's place; fails
+// the test unless the output ends with exactly one report for `message`.
+bool SplitReport(const std::string& output, const std::string& program, const std::string& message,
+                 std::string* before) {
+  const std::string head = "Exception EInOutError in module " + program + " at ";
+  const std::string tail = ".\n" + message + ".\r\n";
+  std::size_t at = output.rfind(head);
+  if (at == std::string::npos || output.size() != at + head.size() + 8 + tail.size() ||
+      !IsPlace(output.substr(at + head.size(), 8)) ||
+      output.compare(at + head.size() + 8, std::string::npos, tail) != 0) {
+    return false;
+  }
+  *before = output.substr(0, at);
+  return before->find("Exception ") == std::string::npos;
+}
+
+struct Program {
+  const char* name;
+  const char* path;
+  std::string input;  // trel.inp before the run; empty for gridgen
+  const char* output_file;
+  bool whole_lines;  // whether the output file may only ever hold whole lines
+};
+
+// What one run did and left behind.
+struct Outcome {
+  int status;
+  std::string console;
+  bool exists;       // whether the output file exists afterwards
+  std::string file;  // its bytes
+  bool input_changed;
+  std::vector<long> counts;  // calls made, by kind
+};
+
+// Runs `program` in a fresh folder with `fault` ("" for none).
+Outcome RunOnce(const Program& program, const std::string& fault) {
+  testutil::ScopedTempDir dir;
+  if (!program.input.empty()) testutil::WriteFile("trel.inp", program.input);
+  const std::string counts_path = dir.path() + "/counts";
+  std::vector<std::string> environment = {"GRIDTOOLS_FAULT_COUNTS=" + counts_path};
+  if (!fault.empty()) environment.push_back("GRIDTOOLS_FAULT=" + fault);
+  testutil::RunResult run = testutil::Run(program.path, false, environment);
+  Outcome out{run.exit_status,
+              run.output,
+              testutil::FileExists(program.output_file),
+              testutil::ReadFile(program.output_file),
+              !program.input.empty() && testutil::ReadFile("trel.inp") != program.input,
+              std::vector<long>(kKindCount, -1)};
+  const std::string text = testutil::ReadFile(counts_path);
+  for (int k = 0; k < kKindCount; ++k) {
+    const std::string key = std::string(kKindNames[k]) + "=";
+    std::size_t at = text.find(key);
+    if (at != std::string::npos) {
+      out.counts[static_cast<std::size_t>(k)] = std::stol(text.substr(at + key.size()));
+    }
+  }
+  return out;
+}
+
+// Returns the number of faults injected.
+int Sweep(const Program& program) {
+  const Outcome good = RunOnce(program, "");
+  EXPECT_EQ(good.status, 0) << program.name << ": the clean run failed";
+  EXPECT_TRUE(good.exists && !good.input_changed) << program.name;
+  const std::vector<long>& clean_counts = good.counts;
+  const std::string path = program.path;
+  const std::string module = path.substr(path.rfind('/') + 1);
+  int injected = 0;
+  for (int k = 0; k < kKindCount; ++k) {
+    EXPECT_GE(clean_counts[static_cast<std::size_t>(k)], 0) << program.name << ": no counts";
+    for (long n = 1; n <= clean_counts[static_cast<std::size_t>(k)]; ++n, ++injected) {
+      const int code = kCodes[static_cast<std::size_t>(injected) % (sizeof(kCodes) / sizeof(int))];
+      const std::string fault =
+          std::string(kKindNames[k]) + ":" + std::to_string(n) + ":" + std::to_string(code);
+      const std::string where = std::string(program.name) + " with " + fault;
+      const Outcome left = RunOnce(program, fault);
+      EXPECT_EQ(left.status, 1) << where;
+      EXPECT_GE(left.counts[static_cast<std::size_t>(k)], n) << where << ": never reached";
+      std::string before;
+      EXPECT_TRUE(SplitReport(left.console, module, MessageFor(code), &before))
+          << where << ": output ends\n"
+          << Tail(left.console);
+      EXPECT_TRUE(IsPrefix(before, good.console)) << where << ": console ends\n" << Tail(before);
+      EXPECT_FALSE(left.input_changed) << where << ": the test file changed";
+      // The output file is created by the create call, or never.
+      EXPECT_EQ(left.exists,
+                kKindNames[k] != std::string("create") &&
+                    (program.input.empty() || kKindNames[k] != std::string("open") || n > 1))
+          << where;
+      EXPECT_TRUE(IsPrefix(left.file, good.file))
+          << where << ": " << program.output_file << " is no prefix of the clean run's";
+      if (program.whole_lines && !left.file.empty()) {
+        EXPECT_EQ(left.file.substr(left.file.size() - 2), "\r\n")
+            << where << ": " << program.output_file << " ends in part of a line";
+      }
+    }
+  }
+  return injected;
+}
+
+// Small cases whose counts have one and two digits, after a case large enough for several
+// reads of the test file; so many of them that the console and the solution file are each
+// written out several times before the end.
+std::string SweepInput() {
+  std::string text = testutil::Lines({"1 1 1 1", "33", "33", "2 2 500 600", "7 7", "7 7"});
+  const std::string image_row = [] {
+    std::string row = "7";
+    for (int c = 2; c <= 500; ++c) row += c % 97 ? " 7" : " 8";
+    return row + "\r\n";
+  }();
+  for (int r = 0; r < 600; ++r) text += image_row;
+  for (int i = 0; i < 6000; ++i) {
+    const int width = 1 + i % 30;
+    text += "1 1 " + std::to_string(width) + " 1\r\n5\r\n5";
+    for (int c = 1; c < width; ++c) text += " 5";
+    text += "\r\n";
+  }
+  return text + "0 0 0 0\r\n";
+}
+
+TEST(FaultSweep, EveryCallOfGridgenFailedInTurn) {
+  int injected = Sweep({"gridgen", kGridgenFaults, "", "trel.inp", false});
+  std::printf("gridgen: %d injected faults\n", injected);
+}
+
+TEST(FaultSweep, EveryCallOfGridcountFailedInTurn) {
+  const std::string kTwoCases = testutil::Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1",
+                                                 "1 2 2", "1 2 1", "2 1 2", "1 2 1", "0 0 0 0"});
+  int injected = Sweep({"gridcount", kGridcountFaults, kTwoCases, "trel.sol", true});
+  injected += Sweep({"gridcount", kGridcountFaults, SweepInput(), "trel.sol", true});
+  std::printf("gridcount: %d injected faults\n", injected);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Fuzz target: arbitrary bytes as the whole test file of one gridcount run, in memory. Each
+// input runs once with every counting kernel this CPU can run, and once more with the
+// smallest read buffer; all runs must agree byte for byte on the status, the console and
+// the solution file. A run must end with status 0, or with status 1 and exactly one
+// well-formed failure report as the last thing on the console; it must never touch the
+// test file, and a complete run must leave whole solution lines.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "gridcount/count.h"
+#include "gridcount/driver.h"
+#include "runtime/console.h"
+#include "runtime/pending_error.h"
+#include "tests/fuzz/os_memory.h"
+
+namespace {
+
+// Enough for the progress lines of a few thousand Image rows; a run that prints more stops
+// with a full-disk report, as a real one would on a full disk.
+constexpr std::size_t kConsoleBudget = 64 * 1024;
+constexpr std::size_t kTestFileBuffer = 256 * 1024;
+constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
+
+alignas(64) gridcount::Grids grids;
+char test_file_buffer[kTestFileBuffer];
+char solution_file_buffer[kSolutionFileBuffer];
+
+struct Outcome {
+  int status;
+  std::string console;
+  std::string solution;  // "(none)" when no trel.sol was made
+
+  bool operator==(const Outcome& o) const {
+    return status == o.status && console == o.console && solution == o.solution;
+  }
+};
+
+Outcome RunOnce(const std::string& input, gridcount::RowCounter count_row,
+                std::size_t read_buffer) {
+  os::memory::Reset("trel.inp", input, kConsoleBudget);
+  rt::TakePendingError();
+  rt::Start();
+  rt::TextReader test_file(test_file_buffer, read_buffer);
+  rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
+  Outcome out{-1, {}, {}};
+  try {
+    gridcount::RunCounter({grids, test_file, solution_file, rt::Console(), count_row});
+    rt::Finish();
+  } catch (const os::memory::ExitCalled& exit) {
+    out.status = exit.status;
+  }
+  out.console = os::memory::ConsoleBytes();
+  const std::string* solution = os::memory::FileBytes("trel.sol");
+  out.solution = solution ? *solution : "(none)";
+  const std::string* test_file_after = os::memory::FileBytes("trel.inp");
+  if (test_file_after == nullptr || *test_file_after != input) {
+    std::fprintf(stderr, "the test file changed\n");
+    std::abort();
+  }
+  return out;
+}
+
+void Check(bool ok, const char* what, const Outcome& out) {
+  if (ok) return;
+  std::fprintf(stderr, "%s\nstatus %d\nconsole ends: %s\n", what, out.status,
+               out.console.substr(out.console.size() > 200 ? out.console.size() - 200 : 0).c_str());
+  std::abort();
+}
+
+void CheckOutcome(const Outcome& out) {
+  static const std::regex kReport(
+      "Exception (EInOutError|ERangeError|EIntOverflow) in module gridcount at [0-9A-F]{8}\\.\n"
+      "(File not found|Invalid filename|Too many open files|File access denied|"
+      "Read beyond end of file|Disk full|Invalid numeric input|Range check error|"
+      "Integer overflow|I/O error [0-9]+)\\.\r\n");
+  const std::size_t at = out.console.find("Exception ");
+  if (out.status == 0) {
+    Check(at == std::string::npos, "a report after a complete run", out);
+    Check(out.solution.size() >= 3 && out.solution.compare(out.solution.size() - 2, 2, "\r\n") == 0,
+          "a complete run without whole solution lines", out);
+  } else {
+    Check(out.status == 1, "an exit status other than 0 and 1", out);
+    Check(at != std::string::npos && std::regex_match(out.console.substr(at), kReport),
+          "no single well-formed report at the end of the console", out);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  // A fresh program starts with zero grids; every run of this input then loads the same cells.
+  std::memset(&grids, 0, sizeof(grids));
+  gridcount::Kernel kernels[gridcount::kMaxKernels];
+  const int n = gridcount::AvailableKernels(kernels);
+  const Outcome reference = RunOnce(input, kernels[n - 1].count_row, kTestFileBuffer);
+  CheckOutcome(reference);
+  for (int i = 0; i < n - 1; ++i) {
+    if (!(RunOnce(input, kernels[i].count_row, kTestFileBuffer) == reference)) {
+      std::fprintf(stderr, "kernel %s disagrees with %s\n", kernels[i].name, kernels[n - 1].name);
+      std::abort();
+    }
+  }
+  if (!(RunOnce(input, kernels[n - 1].count_row, rt::TextReader::kMinCapacity) == reference)) {
+    std::fprintf(stderr, "the smallest read buffer changes the outcome\n");
+    std::abort();
+  }
+  return 0;
+}
