@@ -265,6 +265,11 @@ TEST(CountRow, KernelsMatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
   std::vector<Kernel> kernels = Kernels();
+  // Named in the test report, so that a run on another system shows what it checked.
+  std::string names;
+  for (const Kernel& kernel : kernels)
+    names += (names.empty() ? "" : " ") + std::string(kernel.name);
+  RecordProperty("kernels", names);
   kernels.push_back({"chosen", SelectRowCounter()});
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);

@@ -210,6 +210,20 @@ mkdir -p "$term"
 
 # The portable unit tests, each counting kernel this CPU can run among them.
 ctest --test-dir build-win --output-on-failure --no-tests=error || fail "unit tests under Wine"
+# The kernel tests name the kernels they checked; the Windows build must run every one this
+# CPU has.
+(cd "$work" && wine "$windows/unit_tests.exe" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
+  --gtest_output=xml:kernels.xml >/dev/null 2>&1) || fail "kernel tests under Wine"
+checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
+echo "kernels checked under Wine: $checked"
+flags=$(grep -m1 '^flags' /proc/cpuinfo)
+want=(scalar)
+[[ $flags == *" sse2"* ]] && want+=(sse2)
+[[ $flags == *" avx2"* ]] && want+=(avx2 avx2-blocks)
+[[ $flags == *" avx512bw"* && $flags == *" avx512vl"* ]] && want+=(avx512-blocks)
+for kernel in "${want[@]}"; do
+  [[ " $checked " == *" $kernel "* ]] || fail "the Windows build did not check the $kernel kernel"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Windows check(s) failed"
