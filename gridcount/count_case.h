@@ -1,5 +1,5 @@
-// The counting step of one case: the occurrence count over every anchor row, with a
-// progress line on the console before every tenth Image row.
+// Counting one case: its anchor rows in bands, each Image row that is a multiple of ten
+// announced on the console before any of its anchors is counted.
 #ifndef GRIDCOUNT_COUNT_CASE_H_
 #define GRIDCOUNT_COUNT_CASE_H_
 
@@ -11,8 +11,8 @@
 
 namespace gridcount {
 
-// An anchor is an occurrence only where the whole Pattern lies inside the Image's extent
-// and every cell matches. A Pattern without cells matches at every anchor.
+// Counts the anchors where the Pattern fits wholly inside the Image and every cell agrees.
+// When the Pattern has no cells there is nothing to disagree, so every anchor counts.
 std::int32_t CountCase(const Grids& grids, const CaseShape& shape, RowCounter count_row,
                        rt::TextWriter& console);
 

@@ -114,6 +114,9 @@ cmp -s "$work/closed-gridgen/trel.inp" "$work/generated file/windows/trel.inp" |
 # every run.
 cmp -s "$work/a bad token/windows.out" <(cd "$work/a bad token/windows" && wine "$windows/gridcount.exe" 2>/dev/null) ||
   fail "the same failure named different places on two runs"
+place() { head -1 "$work/$1/windows.out" | sed -n 's/.* at \([0-9A-F]\{8\}\)\.$/\1/p'; }
+[ "$(place "a bad token")" != "$(place "a missing trel.inp")" ] ||
+  fail "a bad cell token and a missing trel.inp name the same place $(place "a bad token")"
 grep -q '^Exception EInOutError in module gridcount.exe at [0-9A-F]\{8\}\.$' "$work/a bad token/windows.out" ||
   fail "the report does not name gridcount.exe: $(head -1 "$work/a bad token/windows.out")"
 
