@@ -4,7 +4,7 @@
 # report, or disagreement between the counting kernels. An input that fails is kept in
 # fuzz-artifacts/; add it to tests/fuzz/regressions/, where ctest replays it from then on.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages clang cmake make
+need_packages clang libclang-rt-14-dev cmake make
 cd "$root"
 seconds=${FUZZ_SECONDS:-100}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
