@@ -28,20 +28,20 @@ int Injected(Kind kind) {
 
 // "KIND:N:CODE"; anything else is a mistake in the test that set it, so it stops the run.
 void ReadFaultFromEnvironment() {
-  const char* spec = std::getenv("GRIDTOOLS_FAULT");
-  if (spec == nullptr || *spec == '\0') return;
+  const char* setting = std::getenv("GRIDTOOLS_FAULT");
+  if (setting == nullptr || *setting == '\0') return;
   for (int k = 0; k < kKindCount; ++k) {
     std::size_t n = std::strlen(kKindNames[k]);
     long nth = 0;
     int code = 0;
     char end = 0;
-    if (std::strncmp(spec, kKindNames[k], n) == 0 && spec[n] == ':' &&
-        std::sscanf(spec + n + 1, "%ld:%d%c", &nth, &code, &end) == 2 && nth > 0 && code != 0) {
+    if (std::strncmp(setting, kKindNames[k], n) == 0 && setting[n] == ':' &&
+        std::sscanf(setting + n + 1, "%ld:%d%c", &nth, &code, &end) == 2 && nth > 0 && code != 0) {
       SetFault(static_cast<Kind>(k), nth, code);
       return;
     }
   }
-  std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", spec);
+  std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", setting);
   posix::Exit(125);
 }
 
