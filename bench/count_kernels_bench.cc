@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gridcount/count.h"
+#include "gridcount/count_case.h"
 #include "gridcount/load.h"
 #include "runtime/text_reader.h"
 
@@ -131,13 +132,12 @@ const Shape kShapes[] = {
     {"20x20_in_1000x1000_two_values", {20, 20, 1000, 1000}, RandomBits},
 };
 
-// The fitting anchor rows in CountCase's bands: 1..9, 10..19, 20..29, ...
+// The fitting anchor rows in CountCase's bands.
 std::int64_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
-  constexpr std::int32_t kBand = 10;
   const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
   std::int64_t total = 0;
-  for (std::int32_t r = 1; r <= last_fitting_row; r = (r / kBand + 1) * kBand) {
-    total += count_row(grids, shape, r, std::min((r / kBand + 1) * kBand - 1, last_fitting_row));
+  for (std::int32_t r = 1; r <= last_fitting_row; r = BandEnd(r, last_fitting_row) + 1) {
+    total += count_row(grids, shape, r, BandEnd(r, last_fitting_row));
   }
   return total;
 }

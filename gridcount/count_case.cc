@@ -6,8 +6,6 @@
 namespace gridcount {
 namespace {
 
-constexpr std::int32_t kProgressStep = 10;
-
 void PrintProgress(rt::TextWriter& console, std::int32_t row) {
   console.WriteInt(row);
   console.EndLine();
@@ -45,10 +43,7 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, RowCounter co
     if (no_cells) {
       count = rt::CheckedAdd(count, shape.w2);
     } else if (r <= last_fitting_row && (r == 1 || r % kProgressStep == 0)) {
-      const std::int32_t next_progress_row = (r / kProgressStep + 1) * kProgressStep;
-      const std::int32_t band_end =
-          next_progress_row - 1 < last_fitting_row ? next_progress_row - 1 : last_fitting_row;
-      count = rt::CheckedAdd(count, count_row(grids, shape, r, band_end));
+      count = rt::CheckedAdd(count, count_row(grids, shape, r, BandEnd(r, last_fitting_row)));
     }
   }
   return count;

@@ -6,18 +6,29 @@
 namespace gridcount {
 namespace {
 
-// Each kernel file is compiled with BMI1, BMI2 and POPCNT as well, so the compiler may use
-// any of them there; every CPU with AVX2 has them, but they are checked all the same.
-bool HasAvx2() {
+// The instruction sets the kernels need, asked of the CPU once: FastestKernel runs for every
+// band of every case.
+struct InstructionSets {
+  bool sse2;
+  bool avx2;    // with BMI1, BMI2 and POPCNT, which every kernel file may use too
+  bool avx512;  // F, BW and VL, with all of the above
+};
+
+InstructionSets Probe() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  InstructionSets sets;
+  sets.sse2 = __builtin_cpu_supports("sse2");
+  sets.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  // __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
+  sets.avx512 = sets.avx2 && __builtin_cpu_supports("avx512f") &&
+                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  return sets;
 }
 
-// __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
-bool HasAvx512() {
-  return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl");
+const InstructionSets& Cpu() {
+  static const InstructionSets sets = Probe();
+  return sets;
 }
 
 std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
@@ -29,12 +40,12 @@ std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::i
 
 int AvailableKernels(Kernel* out) {
   int n = 0;
-  if (HasAvx512()) out[n++] = {"avx512-blocks", CountRowsAvx512Blocks};
-  if (HasAvx2()) {
+  if (Cpu().avx512) out[n++] = {"avx512-blocks", CountRowsAvx512Blocks};
+  if (Cpu().avx2) {
     out[n++] = {"avx2-blocks", CountRowsAvx2Blocks};
     out[n++] = {"avx2", CountRowsAvx2};
   }
-  if (__builtin_cpu_supports("sse2")) out[n++] = {"sse2", CountRowsSse2};
+  if (Cpu().sse2) out[n++] = {"sse2", CountRowsSse2};
   out[n++] = {"scalar", CountRowsScalar};
   return n;
 }
@@ -51,9 +62,10 @@ int AvailableKernels(Kernel* out) {
 //   that a rule not fitted to this one file could use, so only the width decides.
 RowCounter FastestKernel(const CaseShape& shape) {
   constexpr std::int32_t kAvx2Lanes = 32;
-  if (HasAvx512()) return CountRowsAvx512Blocks;
-  if (HasAvx2()) return shape.w1 < kAvx2Lanes ? CountRowsAvx2 : CountRowsAvx2Blocks;
-  if (__builtin_cpu_supports("sse2")) return CountRowsSse2;
+  const InstructionSets& cpu = Cpu();
+  if (cpu.avx512) return CountRowsAvx512Blocks;
+  if (cpu.avx2) return shape.w1 < kAvx2Lanes ? CountRowsAvx2 : CountRowsAvx2Blocks;
+  if (cpu.sse2) return CountRowsSse2;
   return CountRowsScalar;
 }
 

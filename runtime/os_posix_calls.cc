@@ -70,7 +70,6 @@ namespace {
 // One system call's worth at most; larger requests are looped over by the callers.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
-
 }  // namespace
 
 void Start() {

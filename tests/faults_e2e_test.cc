@@ -21,23 +21,9 @@ using testutil::Lines;
 
 const std::string kTwoCases = Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1", "1 2 2",
                                      "1 2 1", "2 1 2", "1 2 1", "0 0 0 0"});
-const std::string kTerminatorEcho = "    0    0    0    0\r\n";
-
-std::string Report(const std::string& program, const char* exception, const char* message) {
-  return "Exception " + std::string(exception) + " in module " + program + " at PLACE.\n" +
-         message + "\r\n";
-}
-
-// A copy of `program` in the working folder, which an unprivileged run can reach; the folder
-// is opened to everyone.
-std::string ReachableCopy(const testutil::ScopedTempDir& dir, const std::string& program) {
-  chmod(dir.path().c_str(), 0777);
-  mkdir("bin", 0755);
-  const std::string copy = dir.path() + "/bin/" + program.substr(program.rfind('/') + 1);
-  testutil::WriteFile(copy, testutil::ReadFile(program));
-  chmod(copy.c_str(), 0755);
-  return copy;
-}
+using testutil::kTerminatorEcho;
+using testutil::MaskedReport;
+using testutil::Progress;
 
 TEST(FaultsEndToEnd, FilesTheProgramsMayNotUse) {
   struct Row {
@@ -75,13 +61,13 @@ TEST(FaultsEndToEnd, FilesTheProgramsMayNotUse) {
   };
   for (const Row& row : kRows) {
     testutil::ScopedTempDir dir;
-    const std::string program = ReachableCopy(dir, row.program);
+    const std::string program = testutil::ReachableCopy(dir, row.program);
     row.setup();
     testutil::RunResult run = testutil::Run(program, /*unprivileged=*/true);
     chmod(".", 0755);
     EXPECT_EQ(run.exit_status, 1) << row.name;
     EXPECT_EQ(testutil::MaskPlace(run.output),
-              Report(row.report_program, "EInOutError", row.message))
+              MaskedReport(row.report_program, "EInOutError", row.message))
         << row.name;
     EXPECT_EQ(testutil::FileExists("trel.inp"), row.inp_after != nullptr) << row.name;
     if (row.inp_after) {
@@ -108,7 +94,7 @@ TEST(FaultsEndToEnd, TooManyOpenFiles) {
   });
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(testutil::MaskPlace(run.output),
-            Report("gridcount", "EInOutError", "Too many open files."));
+            MaskedReport("gridcount", "EInOutError", "Too many open files."));
   EXPECT_FALSE(testutil::FileExists("trel.sol"));
   EXPECT_EQ(testutil::ReadFile("trel.inp"), kTwoCases);
 }
@@ -166,13 +152,6 @@ TEST(FaultsEndToEnd, PipeWhoseReaderHasGone) {
   EXPECT_EQ(testutil::ReadFile("trel.inp"), kTwoCases);
 }
 
-// Progress lines "10", "20", ... up to `last`.
-std::string Progress(int last) {
-  std::string text;
-  for (int r = 10; r <= last; r += 10) text += std::to_string(r) + "\r\n";
-  return text;
-}
-
 TEST(FaultsEndToEnd, HostileSizes) {
   constexpr std::size_t kMiB = 1024 * 1024;
   struct Row {
@@ -189,16 +168,16 @@ TEST(FaultsEndToEnd, HostileSizes) {
       {"a 10 MB token of zeros is read 32 characters at a time",
        std::string(10 * kMiB, '0') + "\r\n", "0\r\n", kTerminatorEcho, 0},
       {"a 10 MB token of ones", std::string(10 * kMiB, '1'), "",
-       Report("gridcount", "EInOutError", "Invalid numeric input."), 1},
+       MaskedReport("gridcount", "EInOutError", "Invalid numeric input."), 1},
       {"dimensions far beyond the storage",
        "2147483647 2147483647 2147483647 2147483647\r\n" + values, "",
-       Report("gridcount", "ERangeError", "Range check error."), 1},
+       MaskedReport("gridcount", "ERangeError", "Range check error."), 1},
       {"negative dimensions", Lines({"-2147483648 -1 -2147483648 -2147483648", "-5 -5 1 -5"}),
        "0\r\n0\r\n", "   -5   -5    1   -5\r\n" + kTerminatorEcho, 0},
       {"a huge H2 with W2 = 0", Lines({"1 1 0 10000000", "1"}), "0\r\n",
        Progress(10000000) + kTerminatorEcho, 0},
       {"a huge H1 with W1 = 0", Lines({"0 2147483647 1 1", "1"}), "",
-       Report("gridcount", "EInOutError", "Read beyond end of file."), 1},
+       MaskedReport("gridcount", "EInOutError", "Read beyond end of file."), 1},
   };
   for (const Row& row : kRows) {
     testutil::ScopedTempDir dir;

@@ -20,18 +20,11 @@ const char kGridcount[] = GRIDCOUNT_PATH;
 
 using testutil::Lines;
 
-const std::string kTerminatorEcho = "    0    0    0    0\r\n";
+using testutil::kTerminatorEcho;
+using testutil::Progress;
 
 std::string Report(const char* exception, const char* message) {
-  return std::string("Exception ") + exception + " in module gridcount at PLACE.\n" + message +
-         "\r\n";
-}
-
-// Progress lines "10", "20", ... up to `last`.
-std::string Progress(int last) {
-  std::string text;
-  for (int r = 10; r <= last; r += 10) text += std::to_string(r) + "\r\n";
-  return text;
+  return testutil::MaskedReport("gridcount", exception, message);
 }
 
 // `count` copies of `value`, separated by spaces.

@@ -14,7 +14,7 @@ const char kGridgen[] = GRIDGEN_PATH;
 constexpr std::size_t kFileSize = 24170359;
 
 std::string Report(const char* message) {
-  return std::string("Exception EInOutError in module gridgen at PLACE.\n") + message + "\r\n";
+  return testutil::MaskedReport("gridgen", "EInOutError", message);
 }
 
 // FNV-1a, 64 bits: small enough to carry here, and any change of a byte changes it.
@@ -56,15 +56,12 @@ TEST(GridgenRun, TestFileThatCannotBeCreated) {
 
 TEST(GridgenRun, ReadOnlyTestFile) {
   testutil::ScopedTempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   testutil::WriteFile("trel.inp", "old");
   ASSERT_EQ(chmod("trel.inp", 0444), 0);
   // Started as root, the run drops to an ordinary user, for whom the rights hold. That user
   // may not reach the build folder, so the program runs from a copy in this one.
-  ASSERT_EQ(mkdir("bin", 0755), 0);
-  testutil::WriteFile("bin/gridgen", testutil::ReadFile(kGridgen));
-  ASSERT_EQ(chmod("bin/gridgen", 0755), 0);
-  testutil::RunResult run = testutil::Run(dir.path() + "/bin/gridgen", /*unprivileged=*/true);
+  const std::string program = testutil::ReachableCopy(dir, kGridgen);
+  testutil::RunResult run = testutil::Run(program, /*unprivileged=*/true);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(testutil::MaskPlace(run.output), Report("File access denied."));
   EXPECT_EQ(testutil::ReadFile("trel.inp"), "old");

@@ -1,6 +1,7 @@
 // Running the built programs as child processes (POSIX only).
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,15 @@ RunResult Run(const std::string& program, bool unprivileged,
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
     }
   });
+}
+
+std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program) {
+  if (chmod(dir.path().c_str(), 0777) != 0) throw std::runtime_error("chmod " + dir.path());
+  mkdir((dir.path() + "/bin").c_str(), 0755);
+  const std::string copy = dir.path() + "/bin/" + program.substr(program.rfind('/') + 1);
+  WriteFile(copy, ReadFile(program));
+  if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("chmod " + copy);
+  return copy;
 }
 
 int RunWithOutputTo(const std::string& program, const std::string& output) {

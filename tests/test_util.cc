@@ -78,4 +78,15 @@ std::string Lines(std::initializer_list<const char*> lines) {
   return text;
 }
 
+std::string MaskedReport(const std::string& program, const char* exception, const char* message) {
+  return "Exception " + std::string(exception) + " in module " + program + " at PLACE.\n" +
+         message + "\r\n";
+}
+
+std::string Progress(int last) {
+  std::string text;
+  for (int r = 10; r <= last; r += 10) text += std::to_string(r) + "\r\n";
+  return text;
+}
+
 }  // namespace testutil

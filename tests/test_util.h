@@ -46,6 +46,10 @@ RunResult Run(const std::string& program, bool unprivileged = false,
 // starts, to change what the program finds (descriptors, limits, user).
 RunResult RunWith(const std::string& program, const std::function<void()>& in_child);
 
+// A copy of `program` in dir/bin, with dir opened to everyone, so that a run as an ordinary
+// user can reach it wherever the build folder is. Returns the copy's path.
+std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program);
+
 // Runs `program` with its standard output sent to the file `output` and returns its exit
 // status (-1 if it did not exit normally).
 int RunWithOutputTo(const std::string& program, const std::string& output);
@@ -57,6 +61,16 @@ std::string MaskPlace(const std::string& output);
 
 // The cases' text: a header line and rows, CR LF after each.
 std::string Lines(std::initializer_list<const char*> lines);
+
+// A failure report of `program` with its place masked as MaskPlace does; `message` ends in
+// its full stop.
+std::string MaskedReport(const std::string& program, const char* exception, const char* message);
+
+// gridcount's progress lines "10", "20", ... up to `last`.
+std::string Progress(int last);
+
+// gridcount's echo of the terminator record.
+inline const std::string kTerminatorEcho = "    0    0    0    0\r\n";
 
 }  // namespace testutil
 
