@@ -98,13 +98,20 @@ inline std::uint64_t Word(const ByteText& t) {
   return w;
 }
 
-// Two spaced cells as one 8-byte word: the second text shifted past the first one's length.
-// The bytes of a word land in memory lowest first only on a little-endian machine.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cell pairs assume little-endian");
+// Two spaced cells as one 8-byte word: the second text placed right after the first one's
+// length. A cell text's bytes past its length are zero, so the two combine with an OR. The
+// byte that lands first in memory is the word's lowest on a little-endian machine and its
+// highest on a big-endian one, so the shift goes the other way there.
 inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
   const std::uint32_t a_length = a.length;
   const std::uint32_t b_length = b.length;
-  const std::uint64_t pair = Word(a) | Word(b) << (8 * a_length);
+  std::uint64_t pair;
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    pair = Word(a) | Word(b) << (8 * a_length);
+  } else {
+    static_assert(__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__, "cell pairs need a plain byte order");
+    pair = Word(a) << 32 | (Word(b) << 32) >> (8 * a_length);
+  }
   std::memcpy(p, &pair, sizeof(pair));
   return p + a_length + b_length;
 }
