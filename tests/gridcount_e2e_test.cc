@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -240,6 +242,24 @@ std::string ReadUntil(int fd, const std::string& text) {
   return got;
 }
 
+// Opens the FIFO `path` for writing once the program `pid` has opened it for reading. Gives
+// up (returning -1) when the program ends first or a minute passes, so that a program that
+// never opens its input fails the test instead of hanging it.
+int OpenFifoForWriting(const char* path, pid_t pid) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    int fd = open(path, O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;  // ENXIO: no reader yet
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != 0) return -1;
+    usleep(10000);
+  }
+  return -1;
+}
+
 TEST(GridcountRun, LinesReachATerminalOneByOne) {
   testutil::ScopedTempDir dir;
   // The test file is a pipe, so the run waits for each part this test hands it.
@@ -262,12 +282,16 @@ TEST(GridcountRun, LinesReachATerminalOneByOne) {
     dup2(slave, STDOUT_FILENO);
     close(master);
     close(slave);
-    execl(kGridcount, kGridcount, static_cast<char*>(nullptr));
+    testutil::ExecProgram(kGridcount);
     _exit(127);
   }
   close(slave);
-  int feed = open("trel.inp", O_WRONLY);  // waits for the run to open it
-  ASSERT_GE(feed, 0);
+  const int feed = OpenFifoForWriting("trel.inp", pid);
+  if (feed < 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_GE(feed, 0) << "gridcount did not open its test file";
   const std::string first = Lines({"1 1 1 20", "3"}) + Rows(20, 1, "3") + Lines({"1 1 1 1"});
   ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
 

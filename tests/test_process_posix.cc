@@ -9,11 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/test_util.h"
 
 namespace testutil {
+
+bool UnderEmulator() { return GRIDTOOLS_EMULATOR[0] != '\0'; }
+
+void ExecProgram(const std::string& program) {
+  // The emulator's words (program and options, separated by spaces), then the program; the
+  // program's own argument list is its path alone, as when it is started directly.
+  std::vector<std::string> words;
+  std::istringstream emulator(GRIDTOOLS_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+  words.push_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+}
 
 RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
   int fds[2];
@@ -29,7 +46,7 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
     closefrom(STDERR_FILENO + 1);
     (void)null_fd;
     in_child();
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ExecProgram(program);
     _exit(127);
   }
   close(fds[1]);
@@ -78,7 +95,7 @@ int RunWithOutputTo(const std::string& program, const std::string& output) {
     int fd = open(output.c_str(), O_WRONLY);
     if (fd < 0) _exit(127);
     dup2(fd, STDOUT_FILENO);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ExecProgram(program);
     _exit(127);
   }
   int status = 0;

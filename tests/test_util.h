@@ -34,7 +34,16 @@ struct RunResult {
   std::string output;  // all it wrote to standard output
 };
 
-// The two below start processes and live in test_process_posix.cc (POSIX only).
+// Those below start processes and live in test_process_posix.cc (POSIX only).
+// Whether the programs run under an emulator (qemu-user, for a cross build): then each is
+// started through it, and what the emulator itself needs (descriptors, memory, /proc) can
+// differ from what the program needs.
+bool UnderEmulator();
+
+// Replaces the calling process with `program` (through the emulator where there is one),
+// with no arguments; returns only if that fails.
+void ExecProgram(const std::string& program);
+
 // Runs `program` with no arguments in the working directory, standard output to a pipe,
 // standard error and input closed off.
 // With `unprivileged`, a program started as root runs as the user nobody instead, so that
