@@ -26,70 +26,9 @@ wineserver -p60
 echo "creating a Wine prefix"
 wineboot -i >/dev/null 2>&1 || true
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# The report names the program and a place in it, which differ between the two builds.
-mask() { LC_ALL=C sed -E 's/ in module (gridgen|gridcount)(\.exe)? at [0-9A-F]{8}\./ in module \1 at PLACE./' "$1"; }
-
-# run_both PROGRAM NAME SETUP: runs the Linux and the Windows PROGRAM in two fresh folders
-# prepared by the shell function SETUP, and compares exit status, console bytes and files.
-run_both() {
-  local program=$1 name=$2 setup=$3 dir status before=$failures
-  for side in linux windows; do
-    dir=$work/$name/$side
-    mkdir -p "$dir"
-    (cd "$dir" && "$setup")
-    set +e
-    if [ "$side" = linux ]; then
-      (cd "$dir" && "$linux/$program" >../$side.out 2>/dev/null)
-    else
-      (cd "$dir" && wine "$windows/$program.exe" >../$side.out 2>/dev/null)
-    fi
-    status=$?
-    set -e
-    echo "$status" >"$work/$name/$side.status"
-  done
-  local a=$work/$name/linux b=$work/$name/windows
-  cmp -s "$a.status" "$b.status" || fail "$name: exit status $(cat "$a.status") on Linux, $(cat "$b.status") on Windows"
-  cmp -s <(mask "$a.out") <(mask "$b.out") || fail "$name: console bytes differ"
-  for file in trel.inp trel.sol; do
-    if [ -d "$a/$file" ] || [ -d "$b/$file" ]; then
-      { [ -d "$a/$file" ] && [ -d "$b/$file" ]; } || fail "$name: $file is a folder on one side only"
-    elif [ -e "$a/$file" ] || [ -e "$b/$file" ]; then
-      cmp -s "$a/$file" "$b/$file" || fail "$name: $file differs"
-    fi
-  done
-  [ "$failures" = "$before" ] && echo "ok: $program, $name (status $(cat "$a.status"))"
-  return 0
-}
-
-crlf() { printf '%s\r\n' "$@"; }
-generated() { "$linux/gridgen"; }
-nothing() { :; }
-fixed_cases() { crlf "1 1 1 1" 33 33 "2 2 3 4" "1 2" "2 1" "1 2 2" "1 2 1" "2 1 2" "1 2 1" "0 0 0 0" >trel.inp; }
-progress_and_echoes() {
-  { crlf "1 1 1 25" 1; for _ in $(seq 25); do crlf 1; done; crlf "0 3 4 2" "" "" "" "1 2 3 4" "5 6 7 8" "1 -1 123456 1" 5; } >trel.inp
-}
-bad_token() { crlf "1 1 2 1" 1 "1 1.0" >trel.inp; }
-missing_input_old_solution() { crlf old >trel.sol; }
-solution_is_a_folder() { fixed_cases; mkdir trel.sol; }
-input_is_a_folder() { mkdir trel.inp; }
-cut_short() { crlf "2 2 3 3" "1 2" "2 1" "1 2 1" >trel.inp; }
-beyond_storage() { { crlf "152 1 1 1"; printf '1 %.0s' $(seq 152); crlf; } >trel.inp; }
-old_longer_file() { head -c 30000000 /dev/zero | tr '\0' x >trel.inp; }
-
-run_both gridgen "generated file" old_longer_file
-run_both gridgen "test file is a folder" input_is_a_folder
-run_both gridcount "generated file" generated
-run_both gridcount "the two fixed cases" fixed_cases
-run_both gridcount "progress lines and echoes" progress_and_echoes
-run_both gridcount "a bad token" bad_token
-run_both gridcount "a missing trel.inp" missing_input_old_solution
-run_both gridcount "trel.sol is a folder" solution_is_a_folder
-run_both gridcount "trel.inp is a folder" input_is_a_folder
-run_both gridcount "a file cut short" cut_short
-run_both gridcount "a Pattern wider than the storage" beyond_storage
+other_run() { wine "$windows/$1.exe"; }
+source "$root/tests/stages/compare.sh"
+compare_all
 
 # With standard output closed, nothing crashes: gridgen has nothing to say and succeeds,
 # gridcount cannot show its echoes and fails, and neither writes console text into a file.
@@ -106,19 +45,19 @@ for program in gridgen gridcount; do
 done
 [ "$(cat "$work/closed-gridcount/trel.sol")" = "$(printf '1\r\n2\r')" ] ||
   fail "gridcount with standard output closed: trel.sol holds $(od -c "$work/closed-gridcount/trel.sol" | head -3)"
-cmp -s "$work/closed-gridgen/trel.inp" "$work/generated file/windows/trel.inp" ||
+cmp -s "$work/closed-gridgen/trel.inp" "$work/generated file/other/trel.inp" ||
   fail "gridgen with standard output closed wrote another trel.inp"
 [ "$failures" = 0 ] && echo "ok: standard output closed"
 
 # The module name is the program's file name, and one failed check names the same place on
 # every run.
-cmp -s "$work/a bad token/windows.out" <(cd "$work/a bad token/windows" && wine "$windows/gridcount.exe" 2>/dev/null) ||
+cmp -s "$work/a bad token/other.out" <(cd "$work/a bad token/other" && wine "$windows/gridcount.exe" 2>/dev/null) ||
   fail "the same failure named different places on two runs"
-place() { head -1 "$work/$1/windows.out" | sed -n 's/.* at \([0-9A-F]\{8\}\)\.$/\1/p'; }
+place() { head -1 "$work/$1/other.out" | sed -n 's/.* at \([0-9A-F]\{8\}\)\.$/\1/p'; }
 [ "$(place "a bad token")" != "$(place "a missing trel.inp")" ] ||
   fail "a bad cell token and a missing trel.inp name the same place $(place "a bad token")"
-grep -q '^Exception EInOutError in module gridcount.exe at [0-9A-F]\{8\}\.$' "$work/a bad token/windows.out" ||
-  fail "the report does not name gridcount.exe: $(head -1 "$work/a bad token/windows.out")"
+grep -q '^Exception EInOutError in module gridcount.exe at [0-9A-F]\{8\}\.$' "$work/a bad token/other.out" ||
+  fail "the report does not name gridcount.exe: $(head -1 "$work/a bad token/other.out")"
 
 # gridgen_meets_holder DIR: gridgen must fail with "I/O error 32" and leave trel.inp as it
 # was while another process holds the file open without sharing writing.
@@ -219,12 +158,7 @@ ctest --test-dir build-win --output-on-failure --no-tests=error || fail "unit te
   --gtest_output=xml:kernels.xml >/dev/null 2>&1) || fail "kernel tests under Wine"
 checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
 echo "kernels checked under Wine: $checked"
-flags=$(grep -m1 '^flags' /proc/cpuinfo)
-want=(scalar)
-[[ $flags == *" sse2"* ]] && want+=(sse2)
-[[ $flags == *" avx2"* ]] && want+=(avx2 avx2-blocks)
-[[ $flags == *" avx512bw"* && $flags == *" avx512vl"* ]] && want+=(avx512-blocks)
-for kernel in "${want[@]}"; do
+for kernel in $(x86_kernels); do
   [[ " $checked " == *" $kernel "* ]] || fail "the Windows build did not check the $kernel kernel"
 done
 

@@ -19,3 +19,14 @@ need_packages() {
   if [ -z "${apt_updated:-}" ]; then apt-get update -qq; apt_updated=1; fi
   apt-get install -y -qq "${missing[@]}" >/dev/null
 }
+
+# x86_kernels: the names of the counting kernels that an x86 build runs on this CPU.
+x86_kernels() {
+  local flags
+  flags=$(grep -m1 '^flags' /proc/cpuinfo)
+  echo scalar
+  [[ $flags == *" sse2"* ]] && echo sse2
+  [[ $flags == *" avx2"* ]] && echo avx2 avx2-blocks
+  [[ $flags == *" avx512bw"* && $flags == *" avx512vl"* ]] && echo avx512-blocks
+  return 0
+}

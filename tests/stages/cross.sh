@@ -1,0 +1,50 @@
+# Shared by the stages that cross-build for another Linux machine and prove it here: the
+# build with warnings as errors, the portable suite (unit and end-to-end tests, the fuzz
+# corpus replay) run through the toolchain's emulator, and the same bytes as the x86-64
+# programs on the generated file and on small, odd and malformed test files.
+#   cross_stage NAME TOOLCHAIN_FILE EMULATOR [KERNEL...]
+# EMULATOR is the command that runs the target's programs here ("" for none); each KERNEL
+# named must be among the counting kernels that the unit tests checked.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+cross_stage() {
+  local name=$1 toolchain=$2
+  emulator=$3
+  shift 3
+  local kernels=("$@")
+  cd "$root"
+  cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
+  cmake --build build-test -j --target gridgen gridcount
+  cmake -S . -B "build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DGRIDTOOLS_WERROR=ON >/dev/null
+  cmake --build "build-$name" -j
+
+  linux=$root/build-test
+  target=$root/build-$name
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # shellcheck disable=SC2317  # called by run_both
+  other_run() { $emulator "$target/$1"; }
+  source "$root/tests/stages/compare.sh"
+
+  # The side-by-side runs take one core at a time: they go on while the suite runs.
+  compare_all >"$work/compare.log" 2>&1 &
+  local compare=$! status=0
+  ctest --test-dir "$target" --output-on-failure --no-tests=error -j "$(nproc)" || status=1
+  wait "$compare" || status=1
+  cat "$work/compare.log"
+  grep -q '^FAIL' "$work/compare.log" && status=1
+
+  if [ ${#kernels[@]} -gt 0 ]; then
+    (cd "$work" && $emulator "$target/unit_tests" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
+      --gtest_output=xml:kernels.xml >/dev/null 2>&1) || { echo "FAIL: kernel tests"; status=1; }
+    local checked
+    checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
+    echo "kernels checked on $name: $checked"
+    for kernel in "${kernels[@]}"; do
+      [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked"; status=1; }
+    done
+  fi
+  [ "$status" = 0 ] && echo "all $name checks passed"
+  return $status
+}
