@@ -4,7 +4,7 @@
 # the generated file and on small fixtures, failures included; file sharing; line-by-line
 # console output; and the portable unit tests, every counting kernel the CPU has among them.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages g++ cmake make libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
+need_packages g++ cmake make libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 unzip
 cd "$root"
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
@@ -161,6 +161,10 @@ echo "kernels checked under Wine: $checked"
 for kernel in $(x86_kernels); do
   [[ " $checked " == *" $kernel "* ]] || fail "the Windows build did not check the $kernel kernel"
 done
+
+# The installed programs and the .zip.
+source "$root/tests/stages/packages.sh"
+check_packages "$windows" wine .exe "" || fail "install or package of the Windows build"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Windows check(s) failed"

@@ -2,15 +2,19 @@
 # build with warnings as errors, the portable suite (unit and end-to-end tests, the fuzz
 # corpus replay) run through the toolchain's emulator, and the same bytes as the x86-64
 # programs on the generated file and on small, odd and malformed test files.
-#   cross_stage NAME TOOLCHAIN_FILE EMULATOR [KERNEL...]
-# EMULATOR is the command that runs the target's programs here ("" for none); each KERNEL
-# named must be among the counting kernels that the unit tests checked.
+# The installed programs and the packages are checked too.
+#   cross_stage NAME TOOLCHAIN_FILE EMULATOR DEB_ARCH [KERNEL...]
+# EMULATOR is the command that runs the target's programs here ("" for none); DEB_ARCH is
+# Debian's name for the target machine; each KERNEL named must be among the counting kernels
+# that the unit tests checked.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
 cross_stage() {
   local name=$1 toolchain=$2
   emulator=$3
-  shift 3
+  local deb_arch=$4
+  shift 4
   local kernels=("$@")
   cd "$root"
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
@@ -45,6 +49,7 @@ cross_stage() {
       [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked"; status=1; }
     done
   fi
+  check_packages "$target" "$emulator" "" "$deb_arch" || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }

@@ -1,0 +1,64 @@
+# Shared by the stages: what `cmake --install` and CPack make of a build. Source it after
+# lib.sh.
+#   check_packages BUILD_DIR RUNNER SUFFIX DEB_ARCH
+# installs BUILD_DIR into a scratch prefix and runs the installed programs' main job there
+# (through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or ""), then makes the
+# packages and checks that each holds both programs: a .tar.gz and a .deb for DEB_ARCH on
+# Linux, a .zip when SUFFIX is ".exe".
+
+# The generated file's size and counts.
+readonly generated_size=24170359
+readonly generated_counts=$'1\r\n2\r\n1581\r\n27\r\n24\r\n801\r\n106\r\n244414\r\n42\r\n202500\r\n0\r'
+
+# main_job BIN RUNNER SUFFIX: gridgen and gridcount from BIN in a scratch folder.
+main_job() {
+  local bin=$1 runner=$2 suffix=$3 dir
+  dir=$(mktemp -d)
+  (cd "$dir" && $runner "$bin/gridgen$suffix" && $runner "$bin/gridcount$suffix" >/dev/null) ||
+    { echo "FAIL: the programs in $bin did not finish their job"; rm -rf "$dir"; return 1; }
+  local size status=0
+  size=$(stat -c %s "$dir/trel.inp")
+  [ "$size" = "$generated_size" ] || { echo "FAIL: $bin/gridgen wrote $size bytes"; status=1; }
+  [ "$(cat "$dir/trel.sol")" = "$generated_counts" ] ||
+    { echo "FAIL: $bin/gridcount wrote other counts"; status=1; }
+  rm -rf "$dir"
+  return $status
+}
+
+# holds_both LISTING SUFFIX: whether a package's file list names both programs in a bin/.
+holds_both() {
+  grep -Eq "(^|/)bin/gridgen$2\$" <<<"$1" && grep -Eq "(^|/)bin/gridcount$2\$" <<<"$1"
+}
+
+check_packages() {
+  local build=$1 runner=$2 suffix=$3 arch=$4 status=0 prefix
+  prefix=$(mktemp -d)
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  main_job "$prefix/bin" "$runner" "$suffix" || status=1
+  rm -rf "$prefix"
+
+  rm -f "$build"/gridtools-*.{tar.gz,deb,zip}
+  (cd "$build" && cpack >cpack.log 2>&1) || { cat "$build/cpack.log"; echo "FAIL: cpack in $build"; return 1; }
+  if [ "$suffix" = .exe ]; then
+    local zip
+    zip=$(ls "$build"/gridtools-*.zip)
+    holds_both "$(unzip -Z1 "$zip")" .exe || { echo "FAIL: $zip lacks a program"; status=1; }
+  else
+    local tgz deb
+    tgz=$(ls "$build"/gridtools-*.tar.gz)
+    deb=$(ls "$build"/gridtools-*.deb)
+    holds_both "$(tar tzf "$tgz")" "" || { echo "FAIL: $tgz lacks a program"; status=1; }
+    holds_both "$(dpkg-deb -c "$deb" | awk '{ print $NF }')" "" || { echo "FAIL: $deb lacks a program"; status=1; }
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+      { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
+    [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || { echo "FAIL: $deb has no Maintainer"; status=1; }
+    # The unpacked .tar.gz does the main job too.
+    local unpacked
+    unpacked=$(mktemp -d)
+    tar xzf "$tgz" -C "$unpacked"
+    main_job "$(dirname "$(find "$unpacked" -name "gridgen" -type f)")" "$runner" "" || status=1
+    rm -rf "$unpacked"
+  fi
+  [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools-*.{tar.gz,deb,zip} 2>/dev/null | xargs))"
+  return $status
+}
