@@ -11,6 +11,9 @@
 namespace os {
 namespace {
 
+// The program's path may be as long as Windows allows, far past MAX_PATH; its last part,
+// the name a report shows, is one file name.
+constexpr DWORD kLongestPath = 32768;
 char program_name[MAX_PATH + 1] = "?";
 
 // One call's worth at most: ReadFile and WriteFile take a DWORD count. Larger requests are
@@ -38,10 +41,14 @@ int Open(const char* name, DWORD access, DWORD share, DWORD disposition, File* f
 void Start() {
   // No error boxes: a failure is reported on the console and nowhere else.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    path[n] = '\0';
+  // The wide call is the one that gives paths past MAX_PATH whole; the name is then shown in
+  // the ANSI code page, as the narrow call would have given it.
+  static wchar_t wide_path[kLongestPath];
+  static char path[kLongestPath * 2];
+  DWORD n = GetModuleFileNameW(nullptr, wide_path, kLongestPath);
+  if (n > 0 && n < kLongestPath &&
+      WideCharToMultiByte(CP_ACP, 0, wide_path, -1, path, static_cast<int>(sizeof(path)), nullptr,
+                          nullptr) > 0) {
     CopyBaseName(path, "\\/:", program_name, sizeof(program_name));
   }
 }

@@ -73,23 +73,28 @@ gridgen_meets_holder() {
   cmp -s "$1/trel.inp" "$1/before" || fail "gridgen changed a trel.inp that another process held"
 }
 
-# Held by a reader that shares nothing but reading; gridcount, which shares reading too,
-# still gets in.
-share=$work/share-holder
-mkdir -p "$share"
-(cd "$share" && fixed_cases && cp trel.inp before)
-(cd "$share" && exec wine "$windows/hold_file.exe" trel.inp 10 >held.txt 2>/dev/null) &
-holder=$!
-for _ in $(seq 100); do grep -q held "$share/held.txt" 2>/dev/null && break; sleep 0.1; done
-if grep -q held "$share/held.txt"; then
-  gridgen_meets_holder "$share"
-  (cd "$share" && wine "$windows/gridcount.exe" >count.out 2>/dev/null) ||
-    fail "gridcount could not read a trel.inp held by a reader"
-else
-  fail "hold_file did not start"
-fi
-kill "$holder" 2>/dev/null || true
-wait "$holder" 2>/dev/null || true
+# Held by another process: a reader that shares nothing but reading (gridcount, which
+# shares reading too, still gets in), and a writer that shares reading and writing (gridgen
+# must not get in either: two writers would interleave their bytes in one file).
+for mode in read write; do
+  share=$work/share-$mode
+  mkdir -p "$share"
+  (cd "$share" && fixed_cases && cp trel.inp before)
+  (cd "$share" && exec wine "$windows/hold_file.exe" trel.inp 10 ${mode/read/} >held.txt 2>/dev/null) &
+  holder=$!
+  for _ in $(seq 100); do grep -q held "$share/held.txt" 2>/dev/null && break; sleep 0.1; done
+  if grep -q held "$share/held.txt"; then
+    gridgen_meets_holder "$share"
+    if [ "$mode" = read ]; then
+      (cd "$share" && wine "$windows/gridcount.exe" >count.out 2>/dev/null) ||
+        fail "gridcount could not read a trel.inp held by a reader"
+    fi
+  else
+    fail "hold_file ($mode) did not start"
+  fi
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+done
 
 # Held by gridcount itself: its console is a pipe that nobody reads yet, so it stops at a
 # full pipe with trel.inp still open, after many cases of progress lines.
@@ -149,6 +154,36 @@ mkdir -p "$term"
     { echo "FAIL: terminal gap ${tty_gap}s (want >= 2), pipe gap ${pipe_gap}s (want < 1)"; exit 1; }
   echo "ok: a terminal shows each line at once (${tty_gap}s between echoes); a pipe gets them at the end"
 ) || failures=$((failures + 1))
+
+# A character device that is no console (here /dev/full) is no terminal: the console's lines
+# are kept until the end, so trel.sol gets every completed case before the console fails,
+# as on Linux.
+for side in linux windows; do
+  dir=$work/full-console-$side
+  mkdir -p "$dir"
+  set +e
+  if [ "$side" = linux ]; then
+    (cd "$dir" && fixed_cases && "$linux/gridcount" >/dev/full 2>/dev/null)
+  else
+    (cd "$dir" && fixed_cases && wine "$windows/gridcount.exe" >/dev/full 2>/dev/null)
+  fi
+  echo $? >"$dir/status"
+  set -e
+done
+cmp -s "$work/full-console-linux/status" "$work/full-console-windows/status" ||
+  fail "console on /dev/full: status $(cat "$work/full-console-linux/status") on Linux, $(cat "$work/full-console-windows/status") on Windows"
+cmp -s "$work/full-console-linux/trel.sol" "$work/full-console-windows/trel.sol" ||
+  fail "console on /dev/full: trel.sol differs from Linux's"
+[ "$(cat "$work/full-console-windows/status")" = 1 ] || fail "console on /dev/full: a full console is no success"
+
+# Started from a folder whose path is longer than MAX_PATH, the report still names the
+# program.
+deep=$work/$(printf 'a%.0s' $(seq 120))/$(printf 'b%.0s' $(seq 120))/$(printf 'c%.0s' $(seq 60))
+mkdir -p "$deep"
+cp "$windows/gridcount.exe" "$deep/"
+(cd "$work/a bad token/other" && wine "$deep/gridcount.exe" >"$work/deep.out" 2>/dev/null) || true
+grep -q '^Exception EInOutError in module gridcount.exe at [0-9A-F]\{8\}\.$' "$work/deep.out" ||
+  fail "started from a ${#deep}-character path, the report says: $(head -1 "$work/deep.out")"
 
 # The portable unit tests, each counting kernel this CPU can run among them.
 ctest --test-dir build-win --output-on-failure --no-tests=error || fail "unit tests under Wine"
