@@ -102,6 +102,8 @@ inline std::uint64_t Word(const ByteText& t) {
 // length. A cell text's bytes past its length are zero, so the two combine with an OR. The
 // byte that lands first in memory is the word's lowest on a little-endian machine and its
 // highest on a big-endian one, so the shift goes the other way there.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__,
+              "cell pairs need a plain byte order");
 inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
   const std::uint32_t a_length = a.length;
   const std::uint32_t b_length = b.length;
@@ -109,7 +111,6 @@ inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
   if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
     pair = Word(a) | Word(b) << (8 * a_length);
   } else {
-    static_assert(__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__, "cell pairs need a plain byte order");
     pair = Word(a) << 32 | (Word(b) << 32) >> (8 * a_length);
   }
   std::memcpy(p, &pair, sizeof(pair));
