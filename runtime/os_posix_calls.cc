@@ -8,20 +8,44 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(GRIDTOOLS_HAVE_GETPROGNAME)
+#include <stdlib.h>
+#endif
+#if !defined(GRIDTOOLS_HAVE_EHDR_START) && defined(GRIDTOOLS_HAVE_DLADDR)
+#include <dlfcn.h>
+#endif
 
 #include <climits>
 #include <cstring>
 
 #include "runtime/base_name.h"
 
-// Start of the program's own ELF image, placed by the linker.
-extern "C" const char __ehdr_start[] __attribute__((weak, visibility("hidden")));
+// Where the program's image starts. The build finds out which way this system offers.
+#if defined(GRIDTOOLS_HAVE_EHDR_START)
+// Placed by the ELF linkers (GNU ld, gold, lld) at the image's first byte; known at link
+// time, so it holds in static programs too, which have no loader to ask.
+extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
+#elif !defined(GRIDTOOLS_HAVE_DLADDR)
+#error "no way to find the program image's start: neither __ehdr_start nor dladdr"
+#endif
 
 namespace os {
 namespace posix {
 namespace {
 
 char program_name[256] = "?";
+
+// The name the program was started by, as the C library keeps it from argv[0] (a link's
+// name when started through one), or nullptr.
+const char* StartedName() {
+#if defined(GRIDTOOLS_HAVE_GETPROGNAME)
+  return getprogname();
+#elif defined(GRIDTOOLS_HAVE_PROGRAM_INVOCATION_NAME)
+  return program_invocation_name;
+#else
+  return nullptr;
+#endif
+}
 
 }  // namespace
 
@@ -81,11 +105,15 @@ void Start() {
   }
   // A reader that goes away must show up as a failed write, not kill the process.
   signal(SIGPIPE, SIG_IGN);
+  // /proc names the file itself, whatever link it was started through; without /proc (not
+  // mounted, or a system that has none) the name it was started by is the next best.
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (n > 0) {
     path[n] = '\0';
     CopyBaseName(path, "/", program_name, sizeof(program_name));
+  } else if (const char* started = StartedName(); started != nullptr) {
+    CopyBaseName(started, "/", program_name, sizeof(program_name));
   }
 }
 
@@ -170,7 +198,15 @@ void PreferLargePages(void* storage, std::size_t size) {
 const char* ProgramName() { return program_name; }
 
 std::uint32_t CodeOffset(const void* address) {
+#if defined(GRIDTOOLS_HAVE_EHDR_START)
   std::uintptr_t base = reinterpret_cast<std::uintptr_t>(__ehdr_start);
+#else
+  // The loader records where it put the image that holds `address`. Should it not know the
+  // address, the place is at least the same for every run without address randomization.
+  Dl_info info;
+  std::uintptr_t base = 0;
+  if (dladdr(address, &info) != 0) base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+#endif
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }
 

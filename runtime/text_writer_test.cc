@@ -10,6 +10,7 @@
 #include "runtime/failure.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
+#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace rt {
@@ -95,6 +96,7 @@ TEST_F(TextWriterTest, CreateFailuresBecomeThePendingError) {
 }
 
 TEST_F(TextWriterTest, DiskFullIsPendingAndTheFirstErrorWins) {
+  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
   TextWriter w(buffer_, sizeof(buffer_));
   w.Create("/dev/full");
   ASSERT_TRUE(w.is_open());

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -209,6 +210,7 @@ TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
     const char* check;  // rows of one check must name one place; different checks, different
     const char* program;
     std::function<void()> setup;
+    bool needs_dev_full = false;
   };
   const Row kRows[] = {
       {"gridcount: opening trel.inp", kGridcount, [] {}},
@@ -233,13 +235,16 @@ TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
        [] {
          testutil::WriteFile("trel.inp", kTwoCases);
          symlink("/dev/full", "trel.sol");
-       }},
+       },
+       true},
       {"gridgen: creating trel.inp", kGridgen, [] { mkdir("trel.inp", 0755); }},
-      {"gridgen: writing trel.inp", kGridgen, [] { symlink("/dev/full", "trel.inp"); }},
+      {"gridgen: writing trel.inp", kGridgen, [] { symlink("/dev/full", "trel.inp"); }, true},
   };
   std::map<std::string, std::string> place_of_check;
   std::map<std::string, std::string> check_at_place;
+  const bool have_dev_full = testutil::HasDevFull();
   for (const Row& row : kRows) {
+    if (row.needs_dev_full && !have_dev_full) continue;
     std::string places[2];
     for (std::string& place : places) {
       testutil::ScopedTempDir dir;
@@ -254,6 +259,8 @@ TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
     auto owner = check_at_place.emplace(places[0], row.check);
     EXPECT_EQ(owner.first->second, row.check) << "place " << places[0] << " named by both";
   }
+  // The other checks ran; this says that not all of them did.
+  if (!have_dev_full) GTEST_SKIP() << "the disk-full checks: " << testutil::kNoDevFull;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -192,19 +193,22 @@ TEST(GridcountRun, FilesThatCannotBeUsed) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(testutil::MaskPlace(run.output), Report("EInOutError", "File access denied."));
   }
-  {
-    testutil::ScopedTempDir dir;
-    testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1", "1 1 1 1", "2", "2"}));
-    ASSERT_EQ(symlink("/dev/full", "trel.sol"), 0);
-    testutil::RunResult run = testutil::Run(kGridcount);
-    EXPECT_EQ(run.exit_status, 1);
-    // The counts reach the disk only at the close, which is where the failure shows.
-    EXPECT_EQ(testutil::MaskPlace(run.output), "    1    1    1    1\r\n" + kTerminatorEcho +
-                                                   Report("EInOutError", "I/O error 112."));
-  }
+}
+
+TEST(GridcountRun, SolutionOnAFullDisk) {
+  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
+  testutil::ScopedTempDir dir;
+  testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1", "1 1 1 1", "2", "2"}));
+  ASSERT_EQ(symlink("/dev/full", "trel.sol"), 0);
+  testutil::RunResult run = testutil::Run(kGridcount);
+  EXPECT_EQ(run.exit_status, 1);
+  // The counts reach the disk only at the close, which is where the failure shows.
+  EXPECT_EQ(testutil::MaskPlace(run.output),
+            "    1    1    1    1\r\n" + kTerminatorEcho + Report("EInOutError", "I/O error 112."));
 }
 
 TEST(GridcountRun, ConsoleThatCannotBeWrittenIsAFailure) {
+  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
   testutil::ScopedTempDir dir;
   testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1"}));
   // The echo stays buffered until the run ends; losing it there is no success either.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST(GridgenRun, ReadOnlyTestFile) {
 }
 
 TEST(GridgenRun, DiskFull) {
+  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
   testutil::ScopedTempDir dir;
   ASSERT_EQ(symlink("/dev/full", "trel.inp"), 0);
   testutil::RunResult run = testutil::Run(kGridgen);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace testutil {
@@ -43,7 +44,7 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
     dup2(null_fd, STDERR_FILENO);
     dup2(fds[1], STDOUT_FILENO);
     // The program starts with descriptors 0..2 only, whatever the test runner left open.
-    closefrom(STDERR_FILENO + 1);
+    CloseDescriptorsFrom(STDERR_FILENO + 1);
     (void)null_fd;
     in_child();
     ExecProgram(program);

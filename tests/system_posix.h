@@ -1,0 +1,19 @@
+// What the tests need from a POSIX system that not every one of them offers: a way to close
+// every inherited descriptor, and a device that is always full.
+#ifndef TESTS_SYSTEM_POSIX_H_
+#define TESTS_SYSTEM_POSIX_H_
+
+namespace testutil {
+
+// Closes every descriptor from `first` on. Safe between fork and exec.
+void CloseDescriptorsFrom(int first);
+
+// Whether /dev/full is here and refuses writes as a full disk does (ENOSPC).
+bool HasDevFull();
+
+// Why a test that needs /dev/full is skipped, for GTEST_SKIP().
+inline constexpr char kNoDevFull[] = "this system has no /dev/full to stand for a full disk";
+
+}  // namespace testutil
+
+#endif  // TESTS_SYSTEM_POSIX_H_
