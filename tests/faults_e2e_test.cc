@@ -2,10 +2,14 @@
 // too few descriptors, a standard output that is closed or whose reader has gone, and test
 // files of hostile sizes; and the place each failure report names.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,6 +86,42 @@ TEST(FaultsEndToEnd, FilesTheProgramsMayNotUse) {
   }
 }
 
+// Linux refuses to write the file of a program while that program runs (ETXTBSY); gridgen
+// reports it as another process holding trel.inp, "I/O error 32", and leaves it alone.
+TEST(FaultsEndToEnd, TestFileThatIsARunningProgram) {
+  testutil::ScopedTempDir dir;
+  const std::string program = testutil::ReadFile("/bin/sleep");
+  testutil::WriteFile("trel.inp", program);
+  ASSERT_EQ(chmod("trel.inp", 0755), 0);
+  // The pipe's writing end closes when exec succeeds: reading it waits until the program
+  // runs, and reads a byte if it could not start.
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
+  ASSERT_EQ(fcntl(started[1], F_SETFD, FD_CLOEXEC), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl("./trel.inp", "trel.inp", "60", static_cast<char*>(nullptr));
+    (void)!write(started[1], "x", 1);
+    _exit(127);
+  }
+  close(started[1]);
+  char byte;
+  const bool running = read(started[0], &byte, 1) == 0;
+  close(started[0]);
+  const int probe = running ? open("trel.inp", O_WRONLY) : -1;
+  if (probe >= 0) close(probe);
+  testutil::RunResult run{-1, {}};
+  if (running && probe < 0 && errno == ETXTBSY) run = testutil::Run(kGridgen);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(running) << "could not start a copy of /bin/sleep";
+  if (run.exit_status == -1) GTEST_SKIP() << "this system lets a running program's file be written";
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(testutil::MaskPlace(run.output), MaskedReport("gridgen", "EInOutError", "I/O error 32."));
+  EXPECT_EQ(testutil::ReadFile("trel.inp"), program);
+}
+
 TEST(FaultsEndToEnd, TooManyOpenFiles) {
   testutil::ScopedTempDir dir;
   testutil::WriteFile("trel.inp", kTwoCases);
@@ -113,7 +153,8 @@ TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
       testutil::ScopedTempDir dir;
       testutil::WriteFile("trel.inp", kTwoCases);
       testutil::RunResult run = testutil::RunWith(kGridcount, close_outputs);
-      EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 1) << run.exit_status;
+      // Its echoes cannot be shown, which is no success; gridgen has nothing to show.
+      EXPECT_EQ(run.exit_status, 1);
       EXPECT_EQ(testutil::ReadFile("trel.sol"), "1\r\n2\r\n");
       EXPECT_EQ(testutil::ReadFile("trel.inp"), kTwoCases);
     }
