@@ -31,13 +31,18 @@ cross_stage() {
   other_run() { $emulator "$target/$1"; }
   source "$root/tests/stages/compare.sh"
 
-  # The side-by-side runs take one core at a time: they go on while the suite runs.
+  # The side-by-side runs and the packages' check take one core at a time: they go on
+  # while the suite runs.
   compare_all >"$work/compare.log" 2>&1 &
   local compare=$! status=0
+  check_packages "$target" "$emulator" "" "$deb_arch" >"$work/packages.log" 2>&1 &
+  local packages=$!
   ctest --test-dir "$target" --output-on-failure --no-tests=error -j "$(nproc)" || status=1
   wait "$compare" || status=1
   cat "$work/compare.log"
   grep -q '^FAIL' "$work/compare.log" && status=1
+  wait "$packages" || status=1
+  cat "$work/packages.log"
 
   if [ ${#kernels[@]} -gt 0 ]; then
     (cd "$work" && $emulator "$target/unit_tests" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
@@ -49,7 +54,6 @@ cross_stage() {
       [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked"; status=1; }
     done
   fi
-  check_packages "$target" "$emulator" "" "$deb_arch" || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }

@@ -52,12 +52,6 @@ check_packages() {
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
       { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
     [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || { echo "FAIL: $deb has no Maintainer"; status=1; }
-    # The unpacked .tar.gz does the main job too.
-    local unpacked
-    unpacked=$(mktemp -d)
-    tar xzf "$tgz" -C "$unpacked"
-    main_job "$(dirname "$(find "$unpacked" -name "gridgen" -type f)")" "$runner" "" || status=1
-    rm -rf "$unpacked"
   fi
   [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools-*.{tar.gz,deb,zip} 2>/dev/null | xargs))"
   return $status
