@@ -280,13 +280,14 @@ TEST(GridcountRun, LinesReachATerminalOneByOne) {
   cfmakeraw(&raw);  // the bytes as written, without the terminal's own CR before each LF
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
 
+  const testutil::ProgramCommand command(kGridcount);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     dup2(slave, STDOUT_FILENO);
     close(master);
     close(slave);
-    testutil::ExecProgram(kGridcount);
+    command.Exec();
     _exit(127);
   }
   close(slave);

@@ -20,20 +20,20 @@ namespace testutil {
 
 bool UnderEmulator() { return GRIDTOOLS_EMULATOR[0] != '\0'; }
 
-void ExecProgram(const std::string& program) {
+ProgramCommand::ProgramCommand(const std::string& program) {
   // The emulator's words (program and options, separated by spaces), then the program; the
   // program's own argument list is its path alone, as when it is started directly.
-  std::vector<std::string> words;
   std::istringstream emulator(GRIDTOOLS_EMULATOR);
-  for (std::string word; emulator >> word;) words.push_back(word);
-  words.push_back(program);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
+  for (std::string word; emulator >> word;) words_.push_back(word);
+  words_.push_back(program);
+  for (std::string& word : words_) argv_.push_back(word.data());
+  argv_.push_back(nullptr);
 }
 
+void ProgramCommand::Exec() const { execv(argv_[0], argv_.data()); }
+
 RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
+  const ProgramCommand command(program);
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -47,7 +47,7 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
     CloseDescriptorsFrom(STDERR_FILENO + 1);
     (void)null_fd;
     in_child();
-    ExecProgram(program);
+    command.Exec();
     _exit(127);
   }
   close(fds[1]);
@@ -90,13 +90,14 @@ std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program) 
 }
 
 int RunWithOutputTo(const std::string& program, const std::string& output) {
+  const ProgramCommand command(program);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     int fd = open(output.c_str(), O_WRONLY);
     if (fd < 0) _exit(127);
     dup2(fd, STDOUT_FILENO);
-    ExecProgram(program);
+    command.Exec();
     _exit(127);
   }
   int status = 0;

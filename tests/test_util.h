@@ -40,9 +40,20 @@ struct RunResult {
 // differ from what the program needs.
 bool UnderEmulator();
 
-// Replaces the calling process with `program` (through the emulator where there is one),
-// with no arguments; returns only if that fails.
-void ExecProgram(const std::string& program);
+// How to start `program` with no arguments (through the emulator where there is one).
+class ProgramCommand {
+ public:
+  explicit ProgramCommand(const std::string& program);
+  ProgramCommand(const ProgramCommand&) = delete;
+  ProgramCommand& operator=(const ProgramCommand&) = delete;
+  // Replaces the calling process with the program; returns only if that fails. It allocates
+  // nothing, so it is safe in a child between fork and exec.
+  void Exec() const;
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
 
 // Runs `program` with no arguments in the working directory, standard output to a pipe,
 // standard error and input closed off.
