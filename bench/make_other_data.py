@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes a test file unlike the generated one, for the whole-run benchmarks: grids whose
+shapes make brute force slow in other ways than the generated cases do.
+
+  make_other_data.py OUTPUT
+
+Cases (all within the storage, 151 x 151 Patterns and 1501 x 1501 Images, fixed seed):
+- periodic grids full of whole matches: a small tile repeated over the Image, the Pattern a
+  window of the same tiling, so that every period-aligned anchor matches whole;
+- tiled grids with flips: a Pattern tiled over the Image with a few cells changed, so that
+  most anchors fail late and a few match;
+- random bytes over a small alphabet with planted copies of the Pattern.
+"""
+import random
+import sys
+
+
+def write_case(out, pattern, image):
+    h1, w1, h2, w2 = len(pattern), len(pattern[0]), len(image), len(image[0])
+    out.write(b"%d %d %d %d\r\n" % (w1, h1, w2, h2))
+    for row in pattern + image:
+        out.write(b" ".join(b"%d" % v for v in row) + b"\r\n")
+
+
+def periodic(rng, rows, cols, prow, pcol, h1, w1):
+    tile = [[rng.randrange(4) for _ in range(pcol)] for _ in range(prow)]
+    image = [[tile[r % prow][c % pcol] for c in range(cols)] for r in range(rows)]
+    pattern = [row[:w1] for row in image[:h1]]
+    return pattern, image
+
+
+def tiled_with_flips(rng, rows, cols, h1, w1, flips):
+    pattern = [[rng.randrange(256) for _ in range(w1)] for _ in range(h1)]
+    image = [[pattern[r % h1][c % w1] for c in range(cols)] for r in range(rows)]
+    for _ in range(flips):
+        r, c = rng.randrange(rows), rng.randrange(cols)
+        image[r][c] ^= 1
+    # A tile is also matched mirrored: half the Image's rows run the other way.
+    for r in range(rows // 2, rows):
+        image[r].reverse()
+    return pattern, image
+
+
+def planted(rng, rows, cols, h1, w1, alphabet, copies):
+    image = [[rng.randrange(alphabet) for _ in range(cols)] for _ in range(rows)]
+    pattern = [[rng.randrange(alphabet) for _ in range(w1)] for _ in range(h1)]
+    for _ in range(copies):
+        r, c = rng.randrange(rows - h1 + 1), rng.randrange(cols - w1 + 1)
+        for i in range(h1):
+            image[r + i][c:c + w1] = pattern[i]
+    return pattern, image
+
+
+def main():
+    rng = random.Random(20261217)
+    with open(sys.argv[1], "wb") as out:
+        write_case(out, *periodic(rng, 1500, 1500, 3, 4, 150, 150))
+        write_case(out, *periodic(rng, 1000, 1501, 1, 7, 40, 100))
+        write_case(out, *tiled_with_flips(rng, 1500, 1500, 100, 150, 100))
+        write_case(out, *tiled_with_flips(rng, 1200, 1400, 7, 64, 2000))
+        write_case(out, *planted(rng, 1500, 1500, 120, 120, 2, 40))
+        write_case(out, *planted(rng, 1501, 1501, 20, 33, 3, 400))
+        out.write(b"0 0 0 0\r\n")
+
+
+if __name__ == "__main__":
+    main()
