@@ -30,6 +30,7 @@ struct Avx2 {
   }
 
   // For the blocked counter.
+  static constexpr int kLaneBits = 1;
   static Vec Zero() { return _mm256_setzero_si256(); }
   static Vec Broadcast(const std::uint8_t* p) { return _mm256_set1_epi8(static_cast<char>(*p)); }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {

@@ -10,6 +10,7 @@ namespace {
 
 struct Avx512 {
   static constexpr std::int32_t kLanes = 64;
+  static constexpr int kLaneBits = 1;
   // acc | (a ^ b) as a truth table over (acc, a, b): 1 where acc is, else where a != b.
   static constexpr int kOrXor = 0xF6;
   using Vec = __m512i;

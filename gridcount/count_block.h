@@ -7,10 +7,12 @@
 // flags only; nothing calls an inline function of another header. Only compiler builtins are
 // used besides V.
 //
-// V provides: kLanes; Vec; Zero(); Load(const uint8_t*); Broadcast(const uint8_t*) (the cell
-// in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); ZeroLanes(v) and Differ(p, q) (bit t
-// set where lane t is zero, where the vectors at p and q differ; as uint64_t); NonzeroFrom(n)
-// (lanes 0..n-1 zero, the others not).
+// V provides: kLanes; kLaneBits; Vec; Zero(); Load(const uint8_t*); Broadcast(const uint8_t*)
+// (the cell in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); ZeroLanes(v) and Differ(p, q)
+// (bit kLaneBits * t set where lane t is zero, where the vectors at p and q differ, every other
+// bit clear; as uint64_t); NonzeroFrom(n) (lanes 0..n-1 zero, the others not). kLaneBits is 1
+// where the instruction set gathers a bit per lane; a wider spacing lets one without such an
+// instruction build its masks from a narrowed vector.
 #ifndef GRIDCOUNT_COUNT_BLOCK_H_
 #define GRIDCOUNT_COUNT_BLOCK_H_
 
@@ -32,7 +34,7 @@ bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, s
   for (std::int32_t i = 0; i < rows; ++i, pattern_row += kPatternSide, image_row += kImageSide) {
     for (std::int32_t j = 0; j < w1; j += V::kLanes) {
       std::uint64_t differ = V::Differ(pattern_row + j, image_row + j);
-      if (w1 - j < V::kLanes) differ &= (std::uint64_t{1} << (w1 - j)) - 1;
+      if (w1 - j < V::kLanes) differ &= (std::uint64_t{1} << (V::kLaneBits * (w1 - j))) - 1;
       if (differ != 0) return false;
     }
   }
@@ -88,7 +90,7 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
       const std::uint8_t* image_row =
           image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
       for (; alive != 0; alive &= alive - 1) {
-        const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive));
+        const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
         count += RowsMatch<V>(pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
                               image_row + t, w1, h1 - done);
       }
