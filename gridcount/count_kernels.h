@@ -25,6 +25,12 @@ std::int32_t CountRowsAvx2Blocks(const Grids& grids, const CaseShape& shape, std
 std::int32_t CountRowsAvx512Blocks(const Grids& grids, const CaseShape& shape,
                                    std::int32_t first_row, std::int32_t last_row);
 
+// The AArch64 counters: the row sweep and the blocked counter on Advanced SIMD.
+std::int32_t CountRowsNeon(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                           std::int32_t last_row);
+std::int32_t CountRowsNeonBlocks(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
+                                 std::int32_t last_row);
+
 }  // namespace gridcount
 
 #endif  // GRIDCOUNT_COUNT_KERNELS_H_

@@ -107,11 +107,13 @@ TEST(CountRow, HandCountedCases) {
 
 // Pattern widths below, at and above each vector width and its multiples up to the storage's;
 // anchors per row below, at and above each vector width and each block's width (the blocked
-// kernels take 64 or 256 anchor columns at a time), leaving partial blocks at the right.
+// kernels take 48 (NEON), 64 (AVX2) or 256 (AVX-512) anchor columns at a time) and twice it,
+// leaving partial blocks at the right.
 constexpr std::int32_t kWidths[] = {1,  2,  3,  15,  16,  17,  31,  32, 33,
                                     63, 64, 65, 127, 128, 129, 130, 151};
-constexpr std::int32_t kAnchorCounts[] = {1,  2,   3,   15,  16,  17,  31,  32,  33,  63,  64,
-                                          65, 127, 128, 129, 255, 256, 257, 319, 320, 321, 513};
+constexpr std::int32_t kAnchorCounts[] = {1,   2,   3,   15,  16,  17,  31,  32, 33,  47,
+                                          48,  49,  63,  64,  65,  95,  96,  97, 127, 128,
+                                          129, 255, 256, 257, 319, 320, 321, 513};
 // Anchor rows per band: below, at and above the blocked kernels' 5 rows and CountCase's 10,
 // leaving partial blocks at the bottom.
 constexpr std::int32_t kMaxBandRows = 12;
@@ -294,20 +296,40 @@ TEST(CountRow, KernelsMatchScalarOnRandomCases) {
   }
 }
 
+bool Listed(const char* name) {
+  const std::vector<Kernel> kernels = Kernels();
+  return std::any_of(kernels.begin(), kernels.end(),
+                     [&](const Kernel& k) { return std::string(k.name) == name; });
+}
+
+// The tests above run whatever AvailableKernels lists; these say when the build or the CPU
+// leaves a vector kernel out of them.
 #if defined(__x86_64__) || defined(__i386__)
-// The tests above run whatever AvailableKernels lists; this one says when the CPU leaves
-// the AVX-512 kernel out of them.
 TEST(AvailableKernels, ListTheAvx512KernelWhereTheCpuHasIt) {
+  if (!GRIDTOOLS_VECTOR_KERNELS) {
+    GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is tested";
+  }
   __builtin_cpu_init();
   if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl"))) {
     GTEST_SKIP() << "this CPU lacks AVX-512 F/BW/VL: the avx512-blocks kernel is not tested";
   }
-  const std::vector<Kernel> kernels = Kernels();
-  EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
-                          [](const Kernel& k) { return std::string(k.name) == "avx512-blocks"; }));
+  EXPECT_TRUE(Listed("avx512-blocks"));
 }
 #endif
+
+// Every AArch64 CPU has Advanced SIMD, so there both NEON kernels must be listed.
+TEST(AvailableKernels, ListTheNeonKernelsOnAarch64) {
+#if defined(__aarch64__)
+  if (!GRIDTOOLS_VECTOR_KERNELS) {
+    GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is tested";
+  }
+  EXPECT_TRUE(Listed("neon-blocks"));
+  EXPECT_TRUE(Listed("neon"));
+#else
+  GTEST_SKIP() << "not an AArch64 build: the NEON kernels are built for AArch64 only";
+#endif
+}
 
 }  // namespace
 }  // namespace gridcount

@@ -1,7 +1,15 @@
-# The counting kernels of gridcount: the scalar reference everywhere, vector kernels on x86
-# with their own instruction-set flags (never -march=native), chosen at run time.
+# The counting kernels of gridcount: the scalar reference everywhere; vector kernels on x86
+# with their own instruction-set flags (never -march=native), chosen at run time, and on
+# AArch64, whose Advanced SIMD every CPU has. GRIDTOOLS_VECTOR_KERNELS=OFF leaves the scalar
+# reference alone on any system, as the yardstick the vector kernels are measured against.
 set(GRIDCOUNT_KERNEL_SOURCES gridcount/count_scalar.cc)
-if(GRIDTOOLS_X86)
+# Apple's and Microsoft's toolchains call the architecture arm64 or ARM64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(GRIDTOOLS_ARM64 ON)
+else()
+  set(GRIDTOOLS_ARM64 OFF)
+endif()
+if(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_X86)
   list(APPEND GRIDCOUNT_KERNEL_SOURCES
     gridcount/count_sse2.cc
     gridcount/count_avx2.cc
@@ -13,6 +21,10 @@ if(GRIDTOOLS_X86)
     COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2;-mpopcnt")
   set_source_files_properties(gridcount/count_avx512.cc PROPERTIES
     COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx2;-mbmi;-mbmi2;-mpopcnt")
+elseif(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_ARM64)
+  list(APPEND GRIDCOUNT_KERNEL_SOURCES
+    gridcount/count_neon.cc
+    gridcount/count_select_arm64.cc)
 else()
   list(APPEND GRIDCOUNT_KERNEL_SOURCES gridcount/count_select_portable.cc)
 endif()
