@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "gridcount/count_lanes64.h"
+
 namespace gridcount {
 namespace {
 
@@ -20,6 +22,14 @@ std::vector<Kernel> Kernels() {
   Kernel kernels[kMaxKernels];
   const int n = AvailableKernels(kernels);
   return std::vector<Kernel>(kernels, kernels + n);
+}
+
+// What the counting tests check: the kernels this CPU runs and the 64-lane test kernel,
+// which runs the blocked counter's 64-lane paths also where AVX-512 is missing.
+std::vector<Kernel> KernelsUnderTest() {
+  std::vector<Kernel> kernels = Kernels();
+  kernels.insert(kernels.end() - 1, kLanes64Kernel);
+  return kernels;
 }
 
 std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
@@ -98,7 +108,7 @@ TEST(CountRow, HandCountedCases) {
   auto grids = std::make_unique<Grids>();
   for (const HandCase& hand : kCases) {
     const CaseShape shape = Put(hand, *grids);
-    for (const Kernel& kernel : Kernels()) {
+    for (const Kernel& kernel : KernelsUnderTest()) {
       EXPECT_EQ(CountAllRows(kernel.count_row, *grids, shape), hand.count)
           << hand.name << ", kernel " << kernel.name;
     }
@@ -266,7 +276,7 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
 TEST(CountRow, KernelsMatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
-  std::vector<Kernel> kernels = Kernels();
+  std::vector<Kernel> kernels = KernelsUnderTest();
   // Named in the test report, so that a run on another system shows what it checked.
   std::string names;
   for (const Kernel& kernel : kernels)
@@ -291,6 +301,23 @@ TEST(CountRow, KernelsMatchScalarOnRandomCases) {
               << rc.Describe(seed) << ", anchor rows " << band.first << ".." << band.last
               << ", outside " << int{outside} << ", kernel " << kernel.name;
         }
+      }
+    }
+  }
+}
+
+// A run counts with a vector kernel wherever the CPU has one: falling back to the scalar
+// reference changes no count, only makes the run tens of times slower.
+TEST(AvailableKernels, RunsCountWithAVectorKernelWhereThereIsOne) {
+  if (Kernels().size() == 1) {
+    GTEST_SKIP() << "no vector kernel in this build for this CPU: only the scalar one can run";
+  }
+  EXPECT_NE(SelectRowCounter(), CountRowsScalar);
+  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
+    for (std::int32_t h1 : {1, 2, 5, 11, 150, 151}) {
+      for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
+        const CaseShape shape{w1, h1, side, side};
+        EXPECT_NE(FastestKernel(shape), CountRowsScalar) << w1 << "x" << h1 << " in " << side;
       }
     }
   }

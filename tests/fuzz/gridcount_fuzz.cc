@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as the whole test file of one gridcount run, in memory. Each
-// input runs once with every counting kernel this CPU can run, and once more with the
+// input runs once with every counting kernel this CPU can run (and the 64-lane test kernel,
+// so that the blocked counter's 64-lane paths run on every CPU), and once more with the
 // smallest read buffer; all runs must agree byte for byte on the status, the console and
 // the solution file. A run must end with status 0, or with status 1 and exactly one
 // well-formed failure report as the last thing on the console; it must never touch the
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "gridcount/count.h"
+#include "gridcount/count_lanes64.h"
 #include "gridcount/driver.h"
 #include "runtime/console.h"
 #include "runtime/pending_error.h"
@@ -95,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   // A fresh program starts with zero grids; every run of this input then loads the same cells.
   std::memset(&grids, 0, sizeof(grids));
-  gridcount::Kernel kernels[gridcount::kMaxKernels];
-  const int n = gridcount::AvailableKernels(kernels);
+  // The kernels this CPU runs, the scalar reference last, and the 64-lane test kernel.
+  gridcount::Kernel kernels[gridcount::kMaxKernels + 1];
+  int n = gridcount::AvailableKernels(kernels);
+  kernels[n] = kernels[n - 1];
+  kernels[n - 1] = gridcount::kLanes64Kernel;
+  ++n;
   const Outcome reference = RunOnce(input, kernels[n - 1].count_row, kTestFileBuffer);
   CheckOutcome(reference);
   for (int i = 0; i < n - 1; ++i) {
