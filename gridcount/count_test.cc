@@ -313,14 +313,18 @@ TEST(AvailableKernels, RunsCountWithAVectorKernelWhereThereIsOne) {
     GTEST_SKIP() << "no vector kernel in this build for this CPU: only the scalar one can run";
   }
   EXPECT_NE(SelectRowCounter(), CountRowsScalar);
+  std::string scalar_shapes;
   for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
     for (std::int32_t h1 : {1, 2, 5, 11, 150, 151}) {
       for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
-        const CaseShape shape{w1, h1, side, side};
-        EXPECT_NE(FastestKernel(shape), CountRowsScalar) << w1 << "x" << h1 << " in " << side;
+        if (FastestKernel({w1, h1, side, side}) == CountRowsScalar) {
+          scalar_shapes += " " + std::to_string(w1) + "x" + std::to_string(h1) + " in " +
+                           std::to_string(side) + ";";
+        }
       }
     }
   }
+  EXPECT_EQ(scalar_shapes, "") << "counted with the scalar kernel";
 }
 
 bool Listed(const char* name) {
