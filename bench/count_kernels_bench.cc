@@ -136,8 +136,9 @@ const Shape kShapes[] = {
 std::int64_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
   const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
   std::int64_t total = 0;
+  CountContext context{};
   for (std::int32_t r = 1; r <= last_fitting_row; r = BandEnd(r, last_fitting_row) + 1) {
-    total += count_row(grids, shape, r, BandEnd(r, last_fitting_row));
+    total += count_row(grids, shape, r, BandEnd(r, last_fitting_row), context);
   }
   return total;
 }
@@ -174,19 +175,24 @@ struct LoadedCase {
   std::unique_ptr<Grids> grids;
 };
 
-std::vector<LoadedCase> LoadGeneratedCases() {
+// The cases of the test file `path`, or of the generated file when `path` is empty.
+std::vector<LoadedCase> LoadCases(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path folder =
       fs::temp_directory_path() / ("count_kernels_bench." + std::to_string(std::random_device()()));
   fs::create_directory(folder);
   const std::string command = "cd '" + folder.string() + "' && '" GRIDGEN_PATH "'";
-  if (std::system(command.c_str()) != 0) {
+  if (path.empty() && std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "gridgen failed\n");
     std::exit(1);
   }
   static char buffer[256 * 1024];
   rt::TextReader in(buffer, sizeof buffer);
-  in.Open((folder / "trel.inp").string().c_str());
+  in.Open(path.empty() ? (folder / "trel.inp").string().c_str() : path.c_str());
+  if (!in.is_open()) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
   std::vector<LoadedCase> cases;
   CaseShape shape{};
   ReadHeader(in, &shape);
@@ -209,9 +215,9 @@ double Milliseconds(RowCounter count_row, const LoadedCase& c, std::int64_t* cou
   return took.count();
 }
 
-int TimeGeneratedCases() {
+int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
-  const std::vector<LoadedCase> cases = LoadGeneratedCases();
+  const std::vector<LoadedCase> cases = LoadCases(path);
   Kernel kernels[kMaxKernels + 1];
   int n = AvailableKernels(kernels);
   kernels[n++] = {"chosen", SelectRowCounter()};
@@ -253,7 +259,11 @@ int TimeGeneratedCases() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--generated_cases") == 0) {
-    return gridcount::TimeGeneratedCases();
+    return gridcount::TimeCases("");
+  }
+  constexpr char kCasesFrom[] = "--cases_from=";
+  if (argc == 2 && std::strncmp(argv[1], kCasesFrom, sizeof kCasesFrom - 1) == 0) {
+    return gridcount::TimeCases(argv[1] + sizeof kCasesFrom - 1);
   }
   const auto grids = gridcount::RegisterAll();
   benchmark::Initialize(&argc, argv);

@@ -55,13 +55,14 @@ constexpr int kBlockVecs = 2;
 }  // namespace
 
 std::int32_t CountRowsAvx2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                           std::int32_t last_row) {
+                           std::int32_t last_row, CountContext& /*context*/) {
   return vector_count::CountRows<Avx2>(grids, shape, first_row, last_row);
 }
 
 std::int32_t CountRowsAvx2Blocks(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                                 std::int32_t last_row) {
-  return block_count::CountRows<Avx2, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row);
+                                 std::int32_t last_row, CountContext& context) {
+  return block_count::CountRows<Avx2, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row,
+                                                              context);
 }
 
 }  // namespace gridcount

@@ -39,8 +39,10 @@ constexpr int kBlockVecs = 4;
 }  // namespace
 
 std::int32_t CountRowsAvx512Blocks(const Grids& grids, const CaseShape& shape,
-                                   std::int32_t first_row, std::int32_t last_row) {
-  return block_count::CountRows<Avx512, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row);
+                                   std::int32_t first_row, std::int32_t last_row,
+                                   CountContext& context) {
+  return block_count::CountRows<Avx512, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row,
+                                                                context);
 }
 
 }  // namespace gridcount

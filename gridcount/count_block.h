@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gridcount/count.h"
 #include "gridcount/grid.h"
 
 namespace gridcount {
@@ -99,6 +100,14 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
   return count;
 }
 
+// How a block went, for the blocks after it: the stage (Image row r0 + stage) at which it
+// was left with no anchor alive or only a few, or -1 when it compared every stage.
+struct BlockOutcome {
+  std::int32_t count;
+  std::int32_t failed_stage;
+  bool probe_hit;  // a probe left no anchor alive
+};
+
 // The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
 // with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
 // Image cell (r0, c0). Lane t of acc[a][k] stays zero while every cell compared for its anchor
@@ -108,6 +117,14 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
 // comparisons after its mismatch, never fewer than it needs: each one is decided by its
 // cells.
 //
+// The stages need not run in order: an anchor matches when all its cells agree, whichever
+// are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
+// so no order can be seen in a count, in what is printed or in where a run stops. So before
+// the stages in order, the block runs the stages in `probes` (-1 for none) that lie under
+// every anchor row: Image rows where blocks before it failed. On structured grids neighbouring
+// anchors fail at the same Image row, and one such stage can end the whole block; the stages
+// in order then skip it.
+//
 // Once every anchor row has started, the block is left after the first stage at which no
 // anchor still being compared is alive; and when only a few are (as where a tiled Pattern
 // leaves one anchor in dozens alive past its first cells), each of those is finished alone
@@ -115,8 +132,9 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
 // block.
 // REQUIRES: 1 <= lanes_in_last <= L; every anchor of the block fits in the Image's extent.
 template <class V, int kRows, int kVecs>
-std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
-                        std::int32_t h1, std::int32_t lanes_in_last) {
+BlockOutcome CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
+                        std::int32_t h1, std::int32_t lanes_in_last,
+                        const std::int32_t (&probes)[2]) {
   using Vec = typename V::Vec;
   Vec acc[kRows][kVecs];
 #pragma GCC unroll 8
@@ -125,90 +143,143 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
     for (int k = 0; k < kVecs - 1; ++k) acc[a][k] = V::Zero();
     acc[a][kVecs - 1] = V::NonzeroFrom(lanes_in_last);
   }
+  // The number of anchors of rows `from` .. kRows - 1 still alive.
+  auto alive_from = [&acc](int from) {
+    std::int32_t alive = 0;
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) {
+      if (a < from) continue;
+#pragma GCC unroll 8
+      for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
+    }
+    return alive;
+  };
+
+  // A stage lies under every anchor row when kRows - 1 <= s <= h1 - 1; it then compares Pattern
+  // row s - a for anchor row a.
+  std::int32_t probed[2] = {-1, -1};
+  for (int p = 0; p < 2; ++p) {
+    const std::int32_t s = probes[p];
+    if (s < kRows - 1 || s > h1 - 1 || s == probed[0]) continue;
+    const std::uint8_t* pattern_rows[kRows];
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) pattern_rows[a] = pattern + (s - a) * kPatternSide;
+    Stage<V, kRows, kVecs, true>(acc, image + s * kImageSide, pattern_rows, 0, kRows - 1, w1);
+    probed[p] = s;
+    if (alive_from(0) == 0) return {0, s, true};
+  }
+
   const std::int32_t stages = h1 + kRows - 1;
   const std::uint8_t* image_row = image;
   for (std::int32_t s = 0; s < stages; ++s, image_row += kImageSide) {
-    // Anchor rows first..last have a Pattern row under Image row r0 + s.
-    const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
-    const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
-    const std::uint8_t* pattern_rows[kRows];
+    if (s != probed[0] && s != probed[1]) {
+      // Anchor rows first..last have a Pattern row under Image row r0 + s.
+      const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
+      const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
+      const std::uint8_t* pattern_rows[kRows];
 #pragma GCC unroll 8
-    for (int a = 0; a < kRows; ++a) {
-      pattern_rows[a] = a >= first && a <= last
-                            ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
-                            : pattern;
-    }
-    if (first == 0 && last == kRows - 1) {
-      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
-    } else {
-      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
+      for (int a = 0; a < kRows; ++a) {
+        pattern_rows[a] = a >= first && a <= last
+                              ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
+                              : pattern;
+      }
+      if (first == 0 && last == kRows - 1) {
+        Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
+      } else {
+        Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
+      }
     }
     // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
     // Rows before `unfinished` have seen their whole Pattern; their counts are final.
     if (s >= kRows - 1 && s + 1 < stages) {
       const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
-      std::int32_t alive = 0;
-#pragma GCC unroll 8
-      for (int a = 0; a < kRows; ++a) {
-        if (a < unfinished) continue;
-#pragma GCC unroll 8
-        for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
-      }
-      if (alive == 0) break;
+      const std::int32_t alive = alive_from(unfinished);
+      if (alive == 0) return {alive_from(0), s, false};
       if (alive <= kSparseAnchors<V, kRows, kVecs>) {
-        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1);
+        return {FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1), s, false};
       }
     }
   }
-  std::int32_t count = 0;
-#pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) count += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
-  }
-  return count;
+  return {alive_from(0), -1, false};
 }
 
 // CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
 template <class V, int kRows, int kVecs>
-std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
+BlockOutcome CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
                             const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
-                            std::int32_t lanes_in_last) {
+                            std::int32_t lanes_in_last, const std::int32_t (&probes)[2]) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
-      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
+      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
+                                                 probes);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
-      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last);
+      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
+                                                 probes);
     }
   }
-  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last);
+  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, probes);
 }
+
+// Probes that keep leaving anchors alive cost a stage each for nothing that the stages in
+// order would not have found as soon: after this many misses in a row, probing pauses for a
+// number of blocks that doubles with each further miss, up to kMaxProbePause.
+constexpr std::int32_t kProbeMissesBeforePause = 2;
+constexpr std::int32_t kMaxProbePause = 64;
 
 // The blocked counter for V: blocks of kRows anchor rows by kVecs vectors of anchor columns,
 // smaller at the bottom and the right. A vector is loaded only if it holds an anchor, so a
 // load reaches at most L - 1 cells past the Image cell under the last anchor's last Pattern
-// column: past w2, into the next row or the grid's slack.
+// column: past w2, into the next row or the grid's slack. Each block probes first the Image
+// rows where the block above it and the block before it failed (`context`, carried from band
+// to band within a case).
 // REQUIRES: as RowCounter (gridcount/count.h).
 template <class V, int kRows, int kVecs>
 std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                       std::int32_t last_row) {
+                       std::int32_t last_row, CountContext& context) {
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
+  static_assert(kBlockColumns * CountContext::kMaxBlockColumns >= kImageSide,
+                "a block column's failed row has no place in the context");
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
   std::int32_t count = 0;
   for (std::int32_t r = first_row; r <= last_row; r += kRows) {
     const int rows = last_row - r + 1 < kRows ? static_cast<int>(last_row - r + 1) : kRows;
     const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
-    for (std::int32_t c = 0; c < anchors; c += kBlockColumns) {
+    context.failed_row_left = 0;
+    for (std::int32_t c = 0, column = 0; c < anchors; c += kBlockColumns, ++column) {
       const std::int32_t left = anchors - c;
       const int vecs =
           left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
       const std::int32_t lanes_in_last =
           left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
-      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
-                                               shape.h1, lanes_in_last);
+      // Failed rows are kept as Image rows from 1 (0 for none); a probe is a stage of this
+      // block, counted from its top row r.
+      std::int32_t probes[2] = {-1, -1};
+      if (context.pause > 0) {
+        --context.pause;
+      } else {
+        const std::int32_t above = context.failed_row_above[column];
+        const std::int32_t before = context.failed_row_left;
+        if (above > 0) probes[0] = above - r;
+        if (before > 0) probes[1] = before - r;
+      }
+      const BlockOutcome outcome = CountPartBlock<V, kRows, kVecs>(
+          rows, vecs, grids.pattern, image_top + c, shape.w1, shape.h1, lanes_in_last, probes);
+      count += outcome.count;
+      const std::int32_t failed_row = outcome.failed_stage < 0 ? 0 : r + outcome.failed_stage;
+      context.failed_row_above[column] = failed_row;
+      context.failed_row_left = failed_row;
+      const bool probed = (probes[0] >= rows - 1 && probes[0] < shape.h1) ||
+                          (probes[1] >= rows - 1 && probes[1] < shape.h1);
+      if (outcome.probe_hit) {
+        context.misses = 0;
+      } else if (probed && ++context.misses >= kProbeMissesBeforePause) {
+        const std::int32_t doublings = context.misses - kProbeMissesBeforePause;
+        context.pause = doublings >= 6 ? kMaxProbePause : std::int32_t{1} << doublings;
+        if (context.pause > kMaxProbePause) context.pause = kMaxProbePause;
+      }
     }
   }
   return count;

@@ -37,13 +37,16 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, RowCounter co
   // gets the same bytes in the same order, each progress line still before any anchor of its
   // row is tested, and a failed progress line stops the run with the same report.
   std::int32_t count = 0;
+  // What the kernel learns of this case, from band to band; nothing of an earlier case.
+  CountContext context{};
   for (std::int32_t r = 1; r <= shape.h2; ++r) {
     if (r % kProgressStep == 0) PrintProgress(console, r);
     if (shape.w2 <= 0) continue;
     if (no_cells) {
       count = rt::CheckedAdd(count, shape.w2);
     } else if (r <= last_fitting_row && (r == 1 || r % kProgressStep == 0)) {
-      count = rt::CheckedAdd(count, count_row(grids, shape, r, BandEnd(r, last_fitting_row)));
+      count =
+          rt::CheckedAdd(count, count_row(grids, shape, r, BandEnd(r, last_fitting_row), context));
     }
   }
   return count;

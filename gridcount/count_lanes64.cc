@@ -50,9 +50,10 @@ constexpr int kBlockVecs = 4;
 }  // namespace
 
 std::int32_t CountRowsLanes64Blocks(const Grids& grids, const CaseShape& shape,
-                                    std::int32_t first_row, std::int32_t last_row) {
-  return block_count::CountRows<Lanes64, kBlockRows, kBlockVecs>(grids, shape, first_row,
-                                                                 last_row);
+                                    std::int32_t first_row, std::int32_t last_row,
+                                    CountContext& context) {
+  return block_count::CountRows<Lanes64, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row,
+                                                                 context);
 }
 
 }  // namespace gridcount

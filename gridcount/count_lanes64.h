@@ -13,7 +13,8 @@ namespace gridcount {
 
 // Has the contract of RowCounter (gridcount/count.h), and the AVX-512 counter's block shape.
 std::int32_t CountRowsLanes64Blocks(const Grids& grids, const CaseShape& shape,
-                                    std::int32_t first_row, std::int32_t last_row);
+                                    std::int32_t first_row, std::int32_t last_row,
+                                    CountContext& context);
 
 // The kernel as the tests list it beside those of AvailableKernels.
 inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountRowsLanes64Blocks};

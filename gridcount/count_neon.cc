@@ -59,13 +59,14 @@ constexpr int kBlockVecs = 3;
 }  // namespace
 
 std::int32_t CountRowsNeon(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                           std::int32_t last_row) {
+                           std::int32_t last_row, CountContext& /*context*/) {
   return vector_count::CountRows<Neon>(grids, shape, first_row, last_row);
 }
 
 std::int32_t CountRowsNeonBlocks(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                                 std::int32_t last_row) {
-  return block_count::CountRows<Neon, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row);
+                                 std::int32_t last_row, CountContext& context) {
+  return block_count::CountRows<Neon, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row,
+                                                              context);
 }
 
 }  // namespace gridcount

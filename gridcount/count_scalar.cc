@@ -29,7 +29,7 @@ std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r
 }  // namespace
 
 std::int32_t CountRowsScalar(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                             std::int32_t last_row) {
+                             std::int32_t last_row, CountContext& /*context*/) {
   std::int32_t count = 0;
   for (std::int32_t r = first_row; r <= last_row; ++r) count += CountRow(grids, shape, r);
   return count;

@@ -32,8 +32,8 @@ const InstructionSets& Cpu() {
 }
 
 std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                              std::int32_t last_row) {
-  return FastestKernel(shape)(grids, shape, first_row, last_row);
+                              std::int32_t last_row, CountContext& context) {
+  return FastestKernel(shape)(grids, shape, first_row, last_row, context);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Sse2 {
 }  // namespace
 
 std::int32_t CountRowsSse2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                           std::int32_t last_row) {
+                           std::int32_t last_row, CountContext& /*context*/) {
   return vector_count::CountRows<Sse2>(grids, shape, first_row, last_row);
 }
 

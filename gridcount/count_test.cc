@@ -33,7 +33,8 @@ std::vector<Kernel> KernelsUnderTest() {
 }
 
 std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
-  return count_row(grids, shape, 1, shape.h2 - shape.h1 + 1);
+  CountContext context{};
+  return count_row(grids, shape, 1, shape.h2 - shape.h1 + 1, context);
 }
 
 TEST(AvailableKernels, EndWithScalarAndFastestIsAmongThem) {
@@ -287,19 +288,24 @@ TEST(CountRow, KernelsMatchScalarOnRandomCases) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
     std::vector<std::int32_t> expected;
+    CountContext unused{};
     for (const Band& band : rc.bands) {
-      expected.push_back(CountRowsScalar(*grids, rc.shape, band.first, band.last));
+      expected.push_back(CountRowsScalar(*grids, rc.shape, band.first, band.last, unused));
     }
     // The second pass changes only cells outside the case: no count, the reference's
-    // included, may move.
+    // included, may move. Each kernel carries its context from band to band, as a case does;
+    // the second pass starts from what the first left, as a later case would if the context
+    // were not reset: no count may depend on it.
+    std::vector<CountContext> contexts(kernels.size(), CountContext{});
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
       for (std::size_t b = 0; b < rc.bands.size(); ++b) {
         const Band& band = rc.bands[b];
-        for (const Kernel& kernel : kernels) {
-          ASSERT_EQ(kernel.count_row(*grids, rc.shape, band.first, band.last), expected[b])
+        for (std::size_t k = 0; k < kernels.size(); ++k) {
+          ASSERT_EQ(kernels[k].count_row(*grids, rc.shape, band.first, band.last, contexts[k]),
+                    expected[b])
               << rc.Describe(seed) << ", anchor rows " << band.first << ".." << band.last
-              << ", outside " << int{outside} << ", kernel " << kernel.name;
+              << ", outside " << int{outside} << ", kernel " << kernels[k].name;
         }
       }
     }
