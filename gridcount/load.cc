@@ -1,5 +1,7 @@
 #include "gridcount/load.h"
 
+#include <algorithm>
+
 #include "runtime/guards.h"
 #include "runtime/pending_error.h"
 
@@ -13,16 +15,27 @@ void LoadGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int
     // A row without values at end of text reads and skips nothing, nor does any row after
     // it, so the rest are done at once: a huge row count costs no time.
     if (cols <= 0 && in.AtEndOfText()) break;
-    for (std::int32_t j = 1; j <= cols; ++j) {
+    // Cells inside the storage that hold plain short numbers are read in bulk: they set no
+    // error and fail no guard, so their own guards and I/O tests would all pass. Every other
+    // cell takes the one-by-one path below, which keeps the order of reports.
+    const std::int32_t stored = i <= side ? std::min(cols, side) : 0;
+    const std::size_t row = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(side);
+    std::int32_t j = 1;
+    while (j <= cols) {
+      if (j <= stored) {
+        j += static_cast<std::int32_t>(in.ReadCells(grid + row + static_cast<std::size_t>(j - 1),
+                                                    static_cast<std::size_t>(stored - j + 1)));
+        if (j > cols) break;
+      }
       std::int32_t value;
       if (in.ReadInt(&value) == rt::TextReader::Read::kEndOfText) {
         rt::SetPendingError(rt::kErrReadBeyondEnd);
       }
       rt::RangeGuard(j, 1, side);
       rt::RangeGuard(i, 1, side);
-      grid[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(side) +
-           static_cast<std::size_t>(j - 1)] = static_cast<std::uint8_t>(value);
+      grid[row + static_cast<std::size_t>(j - 1)] = static_cast<std::uint8_t>(value);
       rt::IoTest();
+      ++j;
     }
     in.SkipLine();
     rt::IoTest();

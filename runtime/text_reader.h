@@ -46,7 +46,6 @@ class TextReader {
   Read ReadInt(std::int32_t* value) {
     // Nearly every token is a few plain digits that end before the buffer does: those are
     // converted here, inline, as they are scanned. Nine digits cannot overflow.
-    constexpr std::ptrdiff_t kFastDigits = 9;
     unsigned char* p = pos_;
     while (IsBlank(*p)) ++p;
     unsigned char* q = p;
@@ -61,6 +60,11 @@ class TextReader {
     }
     return ReadIntSlow(value);
   }
+  // Reads the tokens of up to `count` cells while they are plain short numbers, those that
+  // ReadInt converts inline, and stores the low 8 bits of each in out[0], out[1], ... Stops
+  // before any other token and where the buffered text runs out, leaving that token to
+  // ReadInt; returns how many cells it stored. Such tokens set no error.
+  std::size_t ReadCells(std::uint8_t* out, std::size_t count);
   // Moves past the next CR, and past an LF that directly follows it; a lone LF ends no line
   // here. Running into the end of the text is not an error.
   void SkipLine();
@@ -70,6 +74,8 @@ class TextReader {
   void Close();
 
  private:
+  static constexpr std::ptrdiff_t kFastDigits = 9;
+
   // Reads the next block into the buffer; false at end of file or on a failed read.
   bool Refill();
   Read ReadIntSlow(std::int32_t* value);

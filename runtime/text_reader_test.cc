@@ -69,25 +69,53 @@ TEST(ParseIntToken, Table) {
   }
 }
 
+// A value as ReadAll shows it in rows of cells: its low 8 bits.
+std::string LowByte(const std::string& shown) {
+  return shown == "E" ? shown : std::to_string(static_cast<std::uint8_t>(std::stoll(shown)));
+}
+
 class TextReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { TakePendingError(); }
   void TearDown() override { TakePendingError(); }
 
-  // Reads every integer until end of text; a bad token shows as "E".
-  std::vector<std::string> ReadAll(const std::string& bytes, std::size_t capacity) {
+  // Reads every integer until end of text; a bad token shows as "E". With `cells` > 0 it
+  // reads as the grid loader does, in rows of that many cells, each row through ReadCells
+  // and ReadInt for each token that ReadCells leaves; values then show as their low 8 bits.
+  std::vector<std::string> ReadAll(const std::string& bytes, std::size_t capacity,
+                                   std::size_t cells = 0) {
     testutil::WriteFile("in", bytes);
     std::vector<char> buffer(capacity);
     TextReader r(buffer.data(), buffer.size());
     r.Open("in");
     std::vector<std::string> out;
     std::int32_t v;
-    while (r.ReadInt(&v) == TextReader::Read::kValue) {
-      out.push_back(TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(v));
-      if (out.size() > 100) break;
+    auto read_one = [&] {
+      if (r.ReadInt(&v) == TextReader::Read::kEndOfText) return false;
+      const std::int32_t shown = cells == 0 ? v : static_cast<std::uint8_t>(v);
+      out.push_back(TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(shown));
+      return true;
+    };
+    for (bool more = true; more && out.size() <= 100;) {
+      if (cells == 0) {
+        more = read_one();
+        continue;
+      }
+      std::vector<std::uint8_t> row(cells);
+      for (std::size_t j = 0; more && j < cells; ++j) {
+        const std::size_t got = r.ReadCells(row.data() + j, cells - j);
+        EXPECT_EQ(PendingError(), 0) << "ReadCells sets no error";
+        for (std::size_t k = j; k < j + got; ++k) out.push_back(std::to_string(row[k]));
+        j += got;
+        if (j < cells) more = read_one();
+      }
     }
     EXPECT_EQ(v, 0) << "end of text reads as 0";
     EXPECT_EQ(r.ReadInt(&v), TextReader::Read::kEndOfText) << "end of text stays";
+    EXPECT_EQ(r.ReadCells(nullptr, 0), 0u);
+    std::uint8_t cell = 77;
+    EXPECT_EQ(r.ReadCells(&cell, 1), 0u) << "end of text gives no cells";
+    EXPECT_EQ(cell, 77);
     r.Close();
     EXPECT_EQ(PendingError(), 0);
     return out;
@@ -124,10 +152,102 @@ TEST_F(TextReaderTest, TokensOfEveryLengthSplitAtEveryPlace) {
       }
       expected.push_back("7");
       for (std::size_t split = 0; split <= length; ++split) {
-        // The first refill ends `split` characters into the token.
-        std::string text = std::string(kData - split, ' ') + token + " 7";
-        EXPECT_EQ(ReadAll(text, kCapacity), expected)
-            << kind << " token '" << token << "' split after " << split;
+        // The first refill ends `split` characters into the token, which follows a plain
+        // value, so that the rows of cells come to it in their bulk read.
+        std::string text = std::string(kData - split - 2, ' ') + "5 " + token + " 7";
+        for (std::size_t cells : {0u, 1u, 2u, 4u}) {
+          std::vector<std::string> want = {"5"};
+          for (const std::string& e : expected) want.push_back(cells == 0 ? e : LowByte(e));
+          EXPECT_EQ(ReadAll(text, kCapacity, cells), want)
+              << kind << " token '" << token << "' split after " << split << ", rows of " << cells
+              << " cells";
+        }
+      }
+    }
+  }
+}
+
+// ReadCells takes what ReadInt takes inline and stops before anything else, where ReadInt
+// then stands at that token. It reads only what is buffered: a first ReadInt fills the
+// buffer.
+TEST_F(TextReaderTest, ReadCellsTakesPlainShortNumbersOnly) {
+  struct Row {
+    const char* text;
+    std::size_t count;
+    std::vector<int> cells;  // what ReadCells stores
+    const char* next;        // what ReadInt reads next, or "" at end of text
+  };
+  const Row kRows[] = {
+      {"1 2 3 4", 4, {1, 2, 3}, "4"},  // the last token may go on in the next block
+      {"1 2 3 4 ", 4, {1, 2, 3, 4}, ""},
+      {"1 2 3 4 ", 2, {1, 2}, "3"},
+      {"1 2 3 4 ", 0, {}, "1"},
+      {"\r\n\t1\x01 2\r\n\x0b", 3, {1, 2}, ""},
+      {"255 256 257 511 999 ", 5, {255, 0, 1, 255, 231}, ""},
+      {"123456789 1 ", 2, {21, 1}, ""},
+      {"000000255 1 ", 2, {255, 1}, ""},
+      {"7 0000000255 1 ", 3, {7}, "255"},  // ten characters are no longer short
+      {"7 1234567890 1 ", 3, {7}, "1234567890"},
+      {"7 $1F 1 ", 3, {7}, "31"},
+      {"7 x1F 1 ", 3, {7}, "31"},
+      {"7 0x1F 1 ", 3, {7}, "31"},
+      {"7 -1 1 ", 3, {7}, "-1"},
+      {"7 +1 1 ", 3, {7}, "1"},
+      {"7 1.5 1 ", 3, {7}, "E"},
+      {"7 12a 1 ", 3, {7}, "E"},
+      {"7 \x7F 1 ", 3, {7}, "E"},
+      {"7 8\x1A 9 ", 3, {7, 8}, ""},
+      {"\x1A 9 ", 1, {}, ""},
+      {"", 1, {}, ""},
+  };
+  for (const Row& row : kRows) {
+    testutil::WriteFile("in", std::string("0 ") + row.text);
+    char buffer[4096];
+    TextReader r(buffer, sizeof(buffer));
+    r.Open("in");
+    std::int32_t v;
+    r.ReadInt(&v);
+    std::vector<std::uint8_t> cells(row.count + 1, 77);
+    const std::size_t got = r.ReadCells(cells.data(), row.count);
+    EXPECT_EQ(std::vector<int>(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(got)),
+              row.cells)
+        << "text '" << row.text << "'";
+    EXPECT_EQ(cells[got], 77) << "text '" << row.text << "': stored past what it read";
+    std::string next;
+    if (r.ReadInt(&v) == TextReader::Read::kValue) {
+      next = TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(v);
+    }
+    EXPECT_EQ(next, row.next) << "text '" << row.text << "'";
+    r.Close();
+    EXPECT_EQ(PendingError(), 0);
+  }
+}
+
+// Rows of cells read the same values, errors and end as ReadInt token by token: the texts
+// hold what ReadCells leaves to ReadInt, and blanks in front move every byte of them to every
+// place of the smallest buffer's refills.
+TEST_F(TextReaderTest, RowsOfCellsReadAsTokenByToken) {
+  const std::string kTexts[] = {
+      "1 22 $1F 4 x1f 0X1F 7 -8 +9 010 -300 11",
+      "1 2 a 3 1.5 4 -- 5 \xEF\xBB\xBF"
+      "6 7",
+      "1 2 3\x1A 4 5",
+      "1 2 3",
+      "255 256 257 -1 -256 2147483647 -2147483648 4294967296 1",
+      "1 000000009 0000000009 123456789 1234567890 2",
+      "1 " + std::string(31, '0') + "9 " + std::string(32, '0') + "9 " + std::string(33, '0') +
+          "9 2",
+      "1\r\n2\r3\n4\t5\x0b 6\x01\x7F 7",
+  };
+  constexpr std::size_t kCapacity = TextReader::kMinCapacity;
+  for (const std::string& text : kTexts) {
+    for (std::size_t shift = 0; shift < kCapacity; ++shift) {
+      const std::string shifted = std::string(shift, ' ') + text;
+      std::vector<std::string> want;
+      for (const std::string& e : ReadAll(shifted, 4096)) want.push_back(LowByte(e));
+      for (std::size_t cells : {1u, 3u, 100u}) {
+        EXPECT_EQ(ReadAll(shifted, kCapacity, cells), want)
+            << "text '" << text << "' after " << shift << " blanks, rows of " << cells;
       }
     }
   }

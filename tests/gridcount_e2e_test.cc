@@ -158,6 +158,14 @@ TEST(GridcountRun, BadInput) {
       {"a bad token outside the storage fails its range guard first",
        Lines({"152 1 1 1"}) + Row(151, "1") + " bad\r\n", "",
        Report("ERangeError", "Range check error."), 1},
+      {"a bad token in a row below the storage fails its range guard first",
+       Lines({"1 1 1 1502", "1"}) + Rows(1501, 1, "1") + "bad\r\n", "",
+       Report("ERangeError", "Range check error."), 1},
+      {"a bad token in the last stored column stops the run before the next column's guard",
+       Lines({"152 1 1 1"}) + Row(150, "1") + " bad 1\r\n", "",
+       Report("EInOutError", "Invalid numeric input."), 1},
+      {"a row cut short after plain cells", Lines({"1 1 3 1", "1"}) + "1 1", "",
+       Report("EInOutError", "Read beyond end of file."), 1},
   };
   RunCases(kCases, sizeof(kCases) / sizeof(kCases[0]));
 }
