@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gridcount/count_case.h"
 #include "gridcount/count_lanes64.h"
 
 namespace gridcount {
@@ -331,6 +332,76 @@ TEST(AvailableKernels, RunsCountWithAVectorKernelWhereThereIsOne) {
     }
   }
   EXPECT_EQ(scalar_shapes, "") << "counted with the scalar kernel";
+}
+
+// The fitting anchor rows of a case in CountCase's bands, with one context for the case.
+std::int32_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape,
+                          CountContext& context) {
+  const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
+  std::int32_t count = 0;
+  for (std::int32_t r = 1; r <= last_fitting_row; r = BandEnd(r, last_fitting_row) + 1) {
+    count += count_row(grids, shape, r, BandEnd(r, last_fitting_row), context);
+  }
+  return count;
+}
+
+// Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are
+// always right, always wrong, or find nothing to end, with blocks cut short at the right and
+// at the bottom. Every kernel, its context carried through the case's bands, must count as
+// the reference does; and so again when the context is the one another case left.
+TEST(CountRow, ProbingShapes) {
+  // Rows cycle through three values in the Pattern and the Image alike, so that only every
+  // third anchor row can match and a probe that takes the wrong Pattern row fails.
+  auto ground = [](std::int32_t row) { return static_cast<std::uint8_t>(1 + row % 3); };
+  constexpr std::uint8_t kMark = 9;
+  struct Shape {
+    const char* name;
+    CaseShape shape;
+    // Whether Image cell (r, c), from 1, holds kMark instead of its row's value.
+    bool (*mark)(std::int32_t r, std::int32_t c);
+  };
+  const Shape kShapes[] = {
+      // Every anchor over row 60 fails there; the others match on every third row.
+      {"a marked row", {70, 40, 317, 133}, [](std::int32_t r, std::int32_t) { return r == 60; }},
+      // Neighbouring anchors fail at different rows: a mark every 9 columns, each in another
+      // row.
+      {"marks at scattered rows",
+       {70, 40, 317, 133},
+       [](std::int32_t r, std::int32_t c) { return c % 9 == 0 && r == 1 + (c * 37) % 131; }},
+      // Nothing but the rows' values: every third anchor row matches whole.
+      {"no marks", {70, 40, 317, 133}, [](std::int32_t, std::int32_t) { return false; }},
+      // Rows of marks every 7 rows, in two of three columns, under a tall narrow Pattern.
+      {"marked rows with gaps",
+       {33, 121, 500, 300},
+       [](std::int32_t r, std::int32_t c) { return r % 7 == 0 && c % 3 != 0; }},
+      // A Pattern shorter than a block, whose probes lie under no block's every anchor row.
+      {"a Pattern of two rows", {40, 2, 300, 97}, [](std::int32_t r, std::int32_t c) {
+         return (r * 5 + c) % 11 == 0;
+       }},
+  };
+  auto grids = std::make_unique<Grids>();
+  for (std::int32_t i = 1; i <= kPatternSide; ++i) {
+    std::memset(grids->pattern + PatternIndex(i, 1), ground(i), kPatternSide);
+  }
+  const std::vector<Kernel> kernels = KernelsUnderTest();
+  std::vector<CountContext> left(kernels.size(), CountContext{});
+  for (const Shape& shape : kShapes) {
+    const CaseShape& s = shape.shape;
+    for (std::int32_t r = 1; r <= kImageSide; ++r) {
+      for (std::int32_t c = 1; c <= kImageSide; ++c) {
+        grids->image[ImageIndex(r, c)] = shape.mark(r, c) ? kMark : ground(r);
+      }
+    }
+    CountContext unused{};
+    const std::int32_t expected = CountInBands(CountRowsScalar, *grids, s, unused);
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+      CountContext fresh{};
+      EXPECT_EQ(CountInBands(kernels[k].count_row, *grids, s, fresh), expected)
+          << shape.name << ", kernel " << kernels[k].name;
+      EXPECT_EQ(CountInBands(kernels[k].count_row, *grids, s, left[k]), expected)
+          << shape.name << ", kernel " << kernels[k].name << ", the last case's context";
+    }
+  }
 }
 
 bool Listed(const char* name) {
