@@ -21,7 +21,7 @@ InstructionSets Probe() {
   sets.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   // __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
-  sets.avx512 = sets.avx2 && __builtin_cpu_supports("avx512f") &&
+  sets.avx512 = GRIDTOOLS_AVX512 && sets.avx2 && __builtin_cpu_supports("avx512f") &&
                 __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   return sets;
 }

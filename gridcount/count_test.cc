@@ -404,7 +404,7 @@ TEST(CountRow, ProbingShapes) {
   }
 }
 
-bool Listed(const char* name) {
+[[maybe_unused]] bool Listed(const char* name) {
   const std::vector<Kernel> kernels = Kernels();
   return std::any_of(kernels.begin(), kernels.end(),
                      [&](const Kernel& k) { return std::string(k.name) == name; });
@@ -416,6 +416,9 @@ bool Listed(const char* name) {
 TEST(AvailableKernels, ListTheAvx512KernelWhereTheCpuHasIt) {
   if (!GRIDTOOLS_VECTOR_KERNELS) {
     GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is tested";
+  }
+  if (!GRIDTOOLS_AVX512) {
+    GTEST_SKIP() << "built with GRIDTOOLS_AVX512=OFF: the avx512-blocks kernel is left unused";
   }
   __builtin_cpu_init();
   if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

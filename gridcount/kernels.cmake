@@ -21,6 +21,9 @@ if(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_X86)
     COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2;-mpopcnt")
   set_source_files_properties(gridcount/count_avx512.cc PROPERTIES
     COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx2;-mbmi;-mbmi2;-mpopcnt")
+  # GRIDTOOLS_AVX512=OFF keeps the AVX-512 kernel built but unused, as on a CPU without it.
+  set_source_files_properties(gridcount/count_select_x86.cc PROPERTIES
+    COMPILE_DEFINITIONS "GRIDTOOLS_AVX512=$<BOOL:${GRIDTOOLS_AVX512}>")
 elseif(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_ARM64)
   list(APPEND GRIDCOUNT_KERNEL_SOURCES
     gridcount/count_neon.cc

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# gridcount against its build at 24090ca (BEFORE=<commit> for another), before the blocked
+# counters probed the rows where their neighbours failed and before the loader's register
+# loop, on two files: the generated one and one of other data (bench/make_other_data.py).
+# The old build comes from a temporary git worktree. One hyperfine run holds ROUNDS rounds of
+# RUNS runs of each program on each file, all taking turns, so that load from other work
+# falls on all alike. With AVX2_ONLY=1 both builds leave their AVX-512 kernel unused, which
+# measures the AVX2 path on a CPU that has AVX-512. Targets on an AVX2-only CPU: at most 0.55
+# of the old time on the generated file, at most 1.10 on the other data; peak RSS at most
+# 8 MiB.
+if [ "${AVX2_ONLY:-0}" = 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
+fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+before=${BEFORE:-24090ca}
+avx512=ON
+[ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
+cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
+cmake --build "$build" >/dev/null
+
+old=$work/before
+trap 'git -C "$root" worktree remove --force "$old/src" >/dev/null 2>&1; rm -rf "$work"' EXIT
+git -C "$root" worktree add --detach "$old/src" "$before" >/dev/null 2>&1
+if [ "$avx512" = OFF ]; then
+  # The old build has no setting for it: its CPU probe is told that AVX-512 is missing.
+  sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
+    "$old/src/gridcount/count_select_x86.cc"
+  grep -q 'sets.avx512 = false' "$old/src/gridcount/count_select_x86.cc" ||
+    { echo "cannot leave out the AVX-512 kernel at $before" >&2; exit 1; }
+fi
+cmake -S "$old/src" -B "$old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
+  >/dev/null
+cmake --build "$old/build" --target gridcount >/dev/null
+
+mkdir generated other
+(cd generated && "$build/gridgen")
+python3 "$root/bench/make_other_data.py" other/trel.inp
+for data in generated other; do
+  (cd "$data" && "$build/gridcount" >console.txt && cp trel.sol expected.sol)
+  (cd "$data" && "$old/build/gridcount" >old-console.txt)
+  cmp -s "$data/trel.sol" "$data/expected.sol" && cmp -s "$data/console.txt" "$data/old-console.txt" ||
+    { echo "gridcount at $before writes other bytes on the $data file" >&2; exit 1; }
+done
+
+# The round number stands in a shell comment: it only tells hyperfine's rounds apart.
+hyperfine --warmup 1 --runs "${RUNS:-3}" --export-csv turns.csv -L round "$(seq -s, 1 "${ROUNDS:-10}")" \
+  "cd generated && $old/build/gridcount >/dev/null # round {round}" \
+  "cd generated && $build/gridcount >/dev/null # round {round}" \
+  "cd other && $old/build/gridcount >/dev/null # round {round}" \
+  "cd other && $build/gridcount >/dev/null # round {round}"
+# mean_over CSV PREFIX: the mean of the means of the rounds whose command starts with PREFIX.
+mean_over() {
+  awk -F, -v prefix="$2 " 'NR > 1 && index($1, prefix) == 1 { sum += $2; n++ } END { print sum / n }' "$1"
+}
+echo
+for data in generated other; do
+  slow=$(mean_over turns.csv "cd $data && $old/build/gridcount")
+  fast=$(mean_over turns.csv "cd $data && $build/gridcount")
+  echo "$data file: gridcount mean ${fast}s, at $before ${slow}s: now/before = $(ratio "$fast" "$slow")"
+done
+rss=$(cd generated && peak_rss_kib "$build/gridcount")
+echo "gridcount peak RSS: ${rss} KiB (target <= 8192)"
+echo "(AVX-512 kernel $( [ "$avx512" = ON ] && echo "used where the CPU has it" || echo "left unused in both builds"))"
