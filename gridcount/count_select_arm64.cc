@@ -3,14 +3,6 @@
 #include "gridcount/count_kernels.h"
 
 namespace gridcount {
-namespace {
-
-std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                              std::int32_t last_row, CountContext& context) {
-  return FastestKernel(shape)(grids, shape, first_row, last_row, context);
-}
-
-}  // namespace
 
 int AvailableKernels(Kernel* out) {
   int n = 0;
@@ -31,7 +23,5 @@ int AvailableKernels(Kernel* out) {
 // So the blocks take every shape; the sweep stays listed, and tested, for a width rule should
 // hardware disagree.
 RowCounter FastestKernel(const CaseShape&) { return CountRowsNeonBlocks; }
-
-RowCounter SelectRowCounter() { return CountRowsFastest; }
 
 }  // namespace gridcount

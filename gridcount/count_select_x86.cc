@@ -31,11 +31,6 @@ const InstructionSets& Cpu() {
   return sets;
 }
 
-std::int32_t CountRowsFastest(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                              std::int32_t last_row, CountContext& context) {
-  return FastestKernel(shape)(grids, shape, first_row, last_row, context);
-}
-
 }  // namespace
 
 int AvailableKernels(Kernel* out) {
@@ -68,7 +63,5 @@ RowCounter FastestKernel(const CaseShape& shape) {
   if (cpu.sse2) return CountRowsSse2;
   return CountRowsScalar;
 }
-
-RowCounter SelectRowCounter() { return CountRowsFastest; }
 
 }  // namespace gridcount

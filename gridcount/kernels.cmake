@@ -14,7 +14,8 @@ if(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_X86)
     gridcount/count_sse2.cc
     gridcount/count_avx2.cc
     gridcount/count_avx512.cc
-    gridcount/count_select_x86.cc)
+    gridcount/count_select_x86.cc
+    gridcount/count_fastest.cc)
   set_source_files_properties(gridcount/count_sse2.cc PROPERTIES COMPILE_OPTIONS "-msse2")
   # Every AVX2 CPU has POPCNT too; the dispatcher checks all four before it calls this file.
   set_source_files_properties(gridcount/count_avx2.cc PROPERTIES
@@ -27,7 +28,8 @@ if(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_X86)
 elseif(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_ARM64)
   list(APPEND GRIDCOUNT_KERNEL_SOURCES
     gridcount/count_neon.cc
-    gridcount/count_select_arm64.cc)
+    gridcount/count_select_arm64.cc
+    gridcount/count_fastest.cc)
 else()
   list(APPEND GRIDCOUNT_KERNEL_SOURCES gridcount/count_select_portable.cc)
 endif()
