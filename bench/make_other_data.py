@@ -9,7 +9,9 @@ Cases (all within the storage, 151 x 151 Patterns and 1501 x 1501 Images, fixed 
   window of the same tiling, so that every period-aligned anchor matches whole;
 - tiled grids with flips: a Pattern tiled over the Image with a few cells changed, so that
   most anchors fail late and a few match;
-- random bytes over a small alphabet with planted copies of the Pattern.
+- random bytes over a small alphabet with planted copies of the Pattern;
+- stripes of marks at another row in each band of columns, so that neighbouring anchors fail
+  at different rows: data where comparing first the row where a neighbour failed cannot help.
 """
 import random
 import sys
@@ -51,6 +53,14 @@ def planted(rng, rows, cols, h1, w1, alphabet, copies):
     return pattern, image
 
 
+def scattered_stripes(rng, rows, cols, h1, w1, band, period):
+    image = [[5] * cols for _ in range(rows)]
+    for b in range(0, cols, band):
+        for r in range(rng.randrange(period), rows, period):
+            image[r][b:b + band] = [6] * len(image[r][b:b + band])
+    return [[5] * w1 for _ in range(h1)], image
+
+
 def main():
     rng = random.Random(20261217)
     with open(sys.argv[1], "wb") as out:
@@ -60,6 +70,8 @@ def main():
         write_case(out, *tiled_with_flips(rng, 1200, 1400, 7, 64, 2000))
         write_case(out, *planted(rng, 1500, 1500, 120, 120, 2, 40))
         write_case(out, *planted(rng, 1501, 1501, 20, 33, 3, 400))
+        write_case(out, *scattered_stripes(rng, 1500, 1500, 40, 20, 20, 37))
+        write_case(out, *scattered_stripes(rng, 1500, 1500, 150, 150, 48, 61))
         out.write(b"0 0 0 0\r\n")
 
 
