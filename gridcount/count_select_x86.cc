@@ -56,7 +56,7 @@ int AvailableKernels(Kernel* out) {
 //   is narrower. Case 9's shape differs from case 8's (150 x 100 in 1500 x 1000) in nothing
 //   that a rule not fitted to this one file could use, so only the width decides.
 // Since the blocks probe the rows where their neighbours failed (an Intel Xeon with AVX-512):
-// avx2-blocks take 0.05 to 0.9 of the sweep's time on the cases at least one vector wide,
+// avx2-blocks take 0.04 to 0.95 of the sweep's time on the cases at least one vector wide,
 // case 9 included (1.8 against 1.9 ms), and still longer on the narrow ones (0.04 against
 // 0.03 ms); avx512-blocks stay ahead over the file (99 against 134 ms for avx2-blocks). On
 // other data (bench/make_other_data.py) the sweep is the fastest where whole matches fill a
