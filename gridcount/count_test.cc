@@ -375,9 +375,9 @@ TEST(CountRow, ProbingShapes) {
        {33, 121, 500, 300},
        [](std::int32_t r, std::int32_t c) { return r % 7 == 0 && c % 3 != 0; }},
       // A Pattern shorter than a block, whose probes lie under no block's every anchor row.
-      {"a Pattern of two rows", {40, 2, 300, 97}, [](std::int32_t r, std::int32_t c) {
-         return (r * 5 + c) % 11 == 0;
-       }},
+      {"a Pattern of two rows",
+       {40, 2, 300, 97},
+       [](std::int32_t r, std::int32_t c) { return (r * 5 + c) % 11 == 0; }},
   };
   auto grids = std::make_unique<Grids>();
   for (std::int32_t i = 1; i <= kPatternSide; ++i) {

@@ -1,8 +1,8 @@
 // The built programs under faults that a user's machine can produce: files they may not use,
 // too few descriptors, a standard output that is closed or whose reader has gone, and test
 // files of hostile sizes; and the place each failure report names.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -118,7 +118,8 @@ TEST(FaultsEndToEnd, TestFileThatIsARunningProgram) {
   ASSERT_TRUE(running) << "could not start a copy of /bin/sleep";
   if (run.exit_status == -1) GTEST_SKIP() << "this system lets a running program's file be written";
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(testutil::MaskPlace(run.output), MaskedReport("gridgen", "EInOutError", "I/O error 32."));
+  EXPECT_EQ(testutil::MaskPlace(run.output),
+            MaskedReport("gridgen", "EInOutError", "I/O error 32."));
   EXPECT_EQ(testutil::ReadFile("trel.inp"), program);
 }
 
