@@ -105,6 +105,7 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
 struct BlockOutcome {
   std::int32_t count;
   std::int32_t failed_stage;
+  bool probed;     // a probe stage ran
   bool probe_hit;  // a probe left no anchor alive
 };
 
@@ -155,52 +156,54 @@ BlockOutcome CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
     return alive;
   };
 
-  // A stage lies under every anchor row when kRows - 1 <= s <= h1 - 1; it then compares Pattern
-  // row s - a for anchor row a.
+  // Stage s compares Image row r0 + s with Pattern row s - a for each anchor row a that has
+  // one there: rows first..last.
+  auto run_stage = [&](std::int32_t s) {
+    const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
+    const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
+    const std::uint8_t* pattern_rows[kRows];
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) {
+      pattern_rows[a] = a >= first && a <= last
+                            ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
+                            : pattern;
+    }
+    const std::uint8_t* image_row = image + static_cast<std::ptrdiff_t>(s) * kImageSide;
+    if (first == 0 && last == kRows - 1) {
+      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
+    } else {
+      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
+    }
+  };
+
+  // A probe runs only where its stage lies under every anchor row, kRows - 1 <= s <= h1 - 1,
+  // so that no anchor is left alive for want of a comparison.
   std::int32_t probed[2] = {-1, -1};
   for (int p = 0; p < 2; ++p) {
     const std::int32_t s = probes[p];
     if (s < kRows - 1 || s > h1 - 1 || s == probed[0]) continue;
-    const std::uint8_t* pattern_rows[kRows];
-#pragma GCC unroll 8
-    for (int a = 0; a < kRows; ++a) pattern_rows[a] = pattern + (s - a) * kPatternSide;
-    Stage<V, kRows, kVecs, true>(acc, image + s * kImageSide, pattern_rows, 0, kRows - 1, w1);
+    run_stage(s);
     probed[p] = s;
-    if (alive_from(0) == 0) return {0, s, true};
+    if (alive_from(0) == 0) return {0, s, true, true};
   }
+  const bool any_probe = probed[0] >= 0 || probed[1] >= 0;
 
   const std::int32_t stages = h1 + kRows - 1;
-  const std::uint8_t* image_row = image;
-  for (std::int32_t s = 0; s < stages; ++s, image_row += kImageSide) {
-    if (s != probed[0] && s != probed[1]) {
-      // Anchor rows first..last have a Pattern row under Image row r0 + s.
-      const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
-      const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
-      const std::uint8_t* pattern_rows[kRows];
-#pragma GCC unroll 8
-      for (int a = 0; a < kRows; ++a) {
-        pattern_rows[a] = a >= first && a <= last
-                              ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
-                              : pattern;
-      }
-      if (first == 0 && last == kRows - 1) {
-        Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
-      } else {
-        Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
-      }
-    }
+  for (std::int32_t s = 0; s < stages; ++s) {
+    if (s != probed[0] && s != probed[1]) run_stage(s);
     // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
     // Rows before `unfinished` have seen their whole Pattern; their counts are final.
     if (s >= kRows - 1 && s + 1 < stages) {
       const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
       const std::int32_t alive = alive_from(unfinished);
-      if (alive == 0) return {alive_from(0), s, false};
+      if (alive == 0) return {alive_from(0), s, any_probe, false};
       if (alive <= kSparseAnchors<V, kRows, kVecs>) {
-        return {FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1), s, false};
+        return {FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1), s,
+                any_probe, false};
       }
     }
   }
-  return {alive_from(0), -1, false};
+  return {alive_from(0), -1, any_probe, false};
 }
 
 // CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
@@ -225,9 +228,9 @@ BlockOutcome CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
 
 // Probes that keep leaving anchors alive cost a stage each for nothing that the stages in
 // order would not have found as soon: after this many misses in a row, probing pauses for a
-// number of blocks that doubles with each further miss, up to kMaxProbePause.
+// number of blocks that doubles with each further miss, from 1 up to 2^kMaxPauseDoublings.
 constexpr std::int32_t kProbeMissesBeforePause = 2;
-constexpr std::int32_t kMaxProbePause = 64;
+constexpr std::int32_t kMaxPauseDoublings = 6;
 
 // The blocked counter for V: blocks of kRows anchor rows by kVecs vectors of anchor columns,
 // smaller at the bottom and the right. A vector is loaded only if it holds an anchor, so a
@@ -271,14 +274,12 @@ std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t 
       const std::int32_t failed_row = outcome.failed_stage < 0 ? 0 : r + outcome.failed_stage;
       context.failed_row_above[column] = failed_row;
       context.failed_row_left = failed_row;
-      const bool probed = (probes[0] >= rows - 1 && probes[0] < shape.h1) ||
-                          (probes[1] >= rows - 1 && probes[1] < shape.h1);
       if (outcome.probe_hit) {
         context.misses = 0;
-      } else if (probed && ++context.misses >= kProbeMissesBeforePause) {
+      } else if (outcome.probed && ++context.misses >= kProbeMissesBeforePause) {
         const std::int32_t doublings = context.misses - kProbeMissesBeforePause;
-        context.pause = doublings >= 6 ? kMaxProbePause : std::int32_t{1} << doublings;
-        if (context.pause > kMaxProbePause) context.pause = kMaxProbePause;
+        context.pause = std::int32_t{1}
+                        << (doublings < kMaxPauseDoublings ? doublings : kMaxPauseDoublings);
       }
     }
   }
