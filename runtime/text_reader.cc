@@ -140,24 +140,16 @@ TextReader::Read TextReader::ReadSplitToken(std::int32_t* value) {
 }
 
 std::size_t TextReader::ReadCells(std::uint8_t* out, std::size_t count) {
-  // The position lives in locals for the whole row: were it kept in pos_, every byte stored
+  // The position lives in a local for the whole row: were it kept in pos_, every byte stored
   // through `out` could alias pos_ and end_ and force them to be loaded again per token.
   unsigned char* p = pos_;
   unsigned char* const end = end_;
   std::size_t n = 0;
-  for (; n < count; ++n) {
-    unsigned char* t = p;
-    while (IsBlank(*t)) ++t;
-    // An index bounded by a constant lets the compiler unroll the digits into straight
-    // steps; this measured faster than stepping a pointer.
-    std::ptrdiff_t k = 0;
-    std::uint32_t v = 0;
-    for (unsigned d; k < kFastDigits && (d = t[k] - static_cast<unsigned>('0')) <= 9; ++k) {
-      v = v * 10 + d;
-    }
-    if (k == 0 || t + k >= end || IsTokenByte(t[k])) break;
+  for (std::uint32_t v; n < count; ++n) {
+    unsigned char* after = ScanShortNumber(p, end, &v);
+    if (after == nullptr) break;
     out[n] = static_cast<std::uint8_t>(v);
-    p = t + k;
+    p = after;
   }
   pos_ = p;
   return n;

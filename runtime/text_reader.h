@@ -45,16 +45,10 @@ class TextReader {
   // token records kErrInvalidNumber.
   Read ReadInt(std::int32_t* value) {
     // Nearly every token is a few plain digits that end before the buffer does: those are
-    // converted here, inline, as they are scanned. Nine digits cannot overflow.
-    unsigned char* p = pos_;
-    while (IsBlank(*p)) ++p;
-    unsigned char* q = p;
-    std::uint32_t v = 0;
-    for (unsigned d; q - p < kFastDigits && (d = *q - static_cast<unsigned>('0')) <= 9; ++q) {
-      v = v * 10 + d;
-    }
-    if (q > p && q < end_ && !IsTokenByte(*q)) {
-      pos_ = q;
+    // converted here, inline, as they are scanned.
+    std::uint32_t v;
+    if (unsigned char* after = ScanShortNumber(pos_, end_, &v)) {
+      pos_ = after;
       *value = static_cast<std::int32_t>(v);
       return Read::kValue;
     }
@@ -74,7 +68,26 @@ class TextReader {
   void Close();
 
  private:
+  // Nine digits cannot overflow.
   static constexpr std::ptrdiff_t kFastDigits = 9;
+
+  // Whether the token after the blanks at `p` is a plain short number (1 to kFastDigits
+  // digits) that ends before `end`: then its value goes to *v and the byte after it is
+  // returned; otherwise nullptr, and the slow path reads the token. An index bounded by a
+  // constant lets the compiler unroll the digits into straight steps; this measured faster
+  // than stepping a pointer.
+  static unsigned char* ScanShortNumber(unsigned char* p, const unsigned char* end,
+                                        std::uint32_t* v) {
+    while (IsBlank(*p)) ++p;
+    std::ptrdiff_t k = 0;
+    std::uint32_t n = 0;
+    for (unsigned d; k < kFastDigits && (d = p[k] - static_cast<unsigned>('0')) <= 9; ++k) {
+      n = n * 10 + d;
+    }
+    if (k == 0 || p + k >= end || IsTokenByte(p[k])) return nullptr;
+    *v = n;
+    return p + k;
+  }
 
   // Reads the next block into the buffer; false at end of file or on a failed read.
   bool Refill();
