@@ -3,12 +3,6 @@
 # AArch64, whose Advanced SIMD every CPU has. GRIDTOOLS_VECTOR_KERNELS=OFF leaves the scalar
 # reference alone on any system, as the yardstick the vector kernels are measured against.
 set(GRIDCOUNT_KERNEL_SOURCES gridcount/count_scalar.cc)
-# Apple's and Microsoft's toolchains call the architecture arm64 or ARM64.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(GRIDTOOLS_ARM64 ON)
-else()
-  set(GRIDTOOLS_ARM64 OFF)
-endif()
 if(GRIDTOOLS_VECTOR_KERNELS AND GRIDTOOLS_X86)
   list(APPEND GRIDCOUNT_KERNEL_SOURCES
     gridcount/count_sse2.cc

@@ -18,8 +18,6 @@
 
 namespace testutil {
 
-bool UnderEmulator() { return GRIDTOOLS_EMULATOR[0] != '\0'; }
-
 ProgramCommand::ProgramCommand(const std::string& program) {
   // The emulator's words (program and options, separated by spaces), then the program; the
   // program's own argument list is its path alone, as when it is started directly.

@@ -34,11 +34,8 @@ struct RunResult {
   std::string output;  // all it wrote to standard output
 };
 
-// Those below start processes and live in test_process_posix.cc (POSIX only).
-// Whether the programs run under an emulator (qemu-user, for a cross build): then each is
-// started through it, and what the emulator itself needs (descriptors, memory, /proc) can
-// differ from what the program needs.
-bool UnderEmulator();
+// Those below start processes and live in test_process_posix.cc (POSIX only). On a cross
+// build each program is started through the emulator that runs it here (qemu-user).
 
 // How to start `program` with no arguments (through the emulator where there is one).
 class ProgramCommand {
