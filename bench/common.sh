@@ -1,5 +1,5 @@
-# Shared by the whole-program benchmarks: the build to measure, a scratch folder, and how
-# to read figures from hyperfine's CSV and from GNU time.
+# Shared by the whole-program benchmarks: the build to measure, a scratch folder, an older
+# build to measure against, and how to read figures from hyperfine's CSV and from GNU time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -17,3 +17,22 @@ mean_of() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
 # peak_rss_kib COMMAND...: the peak resident set of one run, in KiB.
 peak_rss_kib() { /usr/bin/time -f '%M' -o rss.txt "$@" >/dev/null; cat rss.txt; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# mean_over CSV TEXT: the mean of the means of the rounds whose command starts with TEXT and
+# a space (the rounds of one command that hyperfine ran with -L round).
+mean_over() {
+  awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 { sum += $2; n++ } END { print sum / n }' "$1"
+}
+
+# build_old_gridcount COMMIT [PATCH]: builds gridcount as it was at COMMIT, from a git worktree
+# in $work/before/src that is removed when the script ends, into $old_build. PATCH, when
+# given, is a shell function run in the worktree before the build.
+build_old_gridcount() {
+  local src=$work/before/src
+  old_build=$work/before/build
+  trap 'git -C "$root" worktree remove --force "$work/before/src" >/dev/null 2>&1; rm -rf "$work"' EXIT
+  git -C "$root" worktree add --detach "$src" "$1" >/dev/null 2>&1
+  if [ $# -gt 1 ]; then (cd "$src" && "$2"); fi
+  cmake -S "$src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
+    >/dev/null
+  cmake --build "$old_build" --target gridcount >/dev/null
+}

@@ -37,12 +37,8 @@ echo "both AArch64 builds write the native build's trel.sol and console bytes"
 hyperfine --runs "${RUNS:-1}" --export-csv turns.csv -L round "$(seq -s, 1 "${ROUNDS:-3}")" \
   "$emulator $scalar/gridcount >/dev/null # round {round}" \
   "$emulator $neon/gridcount >/dev/null # round {round}"
-# mean_over CSV PATH: the mean of the means of the rounds whose command runs PATH.
-mean_over() {
-  awk -F, -v path="$2 " 'NR > 1 && index($1, path) > 0 { sum += $2; n++ } END { print sum / n }' "$1"
-}
-slow=$(mean_over turns.csv "$scalar/gridcount")
-fast=$(mean_over turns.csv "$neon/gridcount")
+slow=$(mean_over turns.csv "$emulator $scalar/gridcount")
+fast=$(mean_over turns.csv "$emulator $neon/gridcount")
 echo
 echo "under qemu-aarch64: NEON build mean ${fast}s, scalar-only build mean ${slow}s:" \
   "NEON/scalar-only = $(awk -v a="$fast" -v b="$slow" 'BEGIN { printf "%.3f", a / b }')" \

@@ -18,43 +18,34 @@ avx512=ON
 cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
 cmake --build "$build" >/dev/null
 
-old=$work/before
-trap 'git -C "$root" worktree remove --force "$old/src" >/dev/null 2>&1; rm -rf "$work"' EXIT
-git -C "$root" worktree add --detach "$old/src" "$before" >/dev/null 2>&1
-if [ "$avx512" = OFF ]; then
-  # The old build has no setting for it: its CPU probe is told that AVX-512 is missing.
+# The old build has no setting for it: its CPU probe is told that AVX-512 is missing.
+no_avx512() {
   sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
-    "$old/src/gridcount/count_select_x86.cc"
-  grep -q 'sets.avx512 = false' "$old/src/gridcount/count_select_x86.cc" ||
+    gridcount/count_select_x86.cc
+  grep -q 'sets.avx512 = false' gridcount/count_select_x86.cc ||
     { echo "cannot leave out the AVX-512 kernel at $before" >&2; exit 1; }
-fi
-cmake -S "$old/src" -B "$old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
-  >/dev/null
-cmake --build "$old/build" --target gridcount >/dev/null
+}
+if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
 
 mkdir generated other
 (cd generated && "$build/gridgen")
 python3 "$root/bench/make_other_data.py" other/trel.inp
 for data in generated other; do
   (cd "$data" && "$build/gridcount" >console.txt && cp trel.sol expected.sol)
-  (cd "$data" && "$old/build/gridcount" >old-console.txt)
+  (cd "$data" && "$old_build/gridcount" >old-console.txt)
   cmp -s "$data/trel.sol" "$data/expected.sol" && cmp -s "$data/console.txt" "$data/old-console.txt" ||
     { echo "gridcount at $before writes other bytes on the $data file" >&2; exit 1; }
 done
 
 # The round number stands in a shell comment: it only tells hyperfine's rounds apart.
 hyperfine --warmup 1 --runs "${RUNS:-3}" --export-csv turns.csv -L round "$(seq -s, 1 "${ROUNDS:-10}")" \
-  "cd generated && $old/build/gridcount >/dev/null # round {round}" \
+  "cd generated && $old_build/gridcount >/dev/null # round {round}" \
   "cd generated && $build/gridcount >/dev/null # round {round}" \
-  "cd other && $old/build/gridcount >/dev/null # round {round}" \
+  "cd other && $old_build/gridcount >/dev/null # round {round}" \
   "cd other && $build/gridcount >/dev/null # round {round}"
-# mean_over CSV PREFIX: the mean of the means of the rounds whose command starts with PREFIX.
-mean_over() {
-  awk -F, -v prefix="$2 " 'NR > 1 && index($1, prefix) == 1 { sum += $2; n++ } END { print sum / n }' "$1"
-}
 echo
 for data in generated other; do
-  slow=$(mean_over turns.csv "cd $data && $old/build/gridcount")
+  slow=$(mean_over turns.csv "cd $data && $old_build/gridcount")
   fast=$(mean_over turns.csv "cd $data && $build/gridcount")
   echo "$data file: gridcount mean ${fast}s, at $before ${slow}s: now/before = $(ratio "$fast" "$slow")"
 done
