@@ -166,7 +166,7 @@ TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
       testutil::WriteFile("trel.inp", input);
       testutil::RunResult run = testutil::RunWith(kGridcount, close_outputs);
       EXPECT_EQ(run.exit_status, 1);
-      EXPECT_EQ(testutil::ReadFile("trel.sol"), "");
+      EXPECT_EQ(testutil::ReadFile("trel.sol"), "1\r\n") << "the completed case's line alone";
       EXPECT_EQ(testutil::ReadFile("trel.inp"), input);
     }
     {

@@ -132,7 +132,8 @@ TEST(GridcountRun, BadInput) {
        "\xEF\xBB\xBF"
        "1 1 1 1\r\n1\r\n1\r\n",
        "", Report("EInOutError", "Invalid numeric input."), 1},
-      {"a bad token in a later header", Lines({"1 1 1 1", "1", "1", "1 one 1 1"}), "",
+      {"a bad token in a later header keeps the count before it",
+       Lines({"1 1 1 1", "1", "1", "1 one 1 1"}), "1\r\n",
        Report("EInOutError", "Invalid numeric input."), 1},
       {"a bad token in a cell", Lines({"1 1 2 1", "1", "1 1.0"}), "",
        Report("EInOutError", "Invalid numeric input."), 1},
@@ -145,7 +146,7 @@ TEST(GridcountRun, BadInput) {
       {"an Image taller than the storage", Lines({"1 1 1 1502", "1"}) + Rows(1502, 1, "1"), "",
        Report("ERangeError", "Range check error."), 1},
       {"a header echo wider than its field, then the Image's column guard",
-       Lines({"1 1 1 1", "1", "1", "1 1 123456 1", "1"}) + Rows(1, 1502, "1"), "",
+       Lines({"1 1 1 1", "1", "1", "1 1 123456 1", "1"}) + Rows(1, 1502, "1"), "1\r\n",
        "    1    1123456    1\r\n" + Report("ERangeError", "Range check error."), 1},
       {"a grid cut short", Lines({"2 2 3 3", "1 2", "2 1", "1 2 1", "2 1 2"}), "",
        Report("EInOutError", "Read beyond end of file."), 1},
@@ -210,9 +211,31 @@ TEST(GridcountRun, SolutionOnAFullDisk) {
   ASSERT_EQ(symlink("/dev/full", "trel.sol"), 0);
   testutil::RunResult run = testutil::Run(kGridcount);
   EXPECT_EQ(run.exit_status, 1);
-  // The counts reach the disk only at the close, which is where the failure shows.
-  EXPECT_EQ(testutil::MaskPlace(run.output),
-            "    1    1    1    1\r\n" + kTerminatorEcho + Report("EInOutError", "I/O error 112."));
+  // Each count goes to the disk when its case is done, so the first one shows the failure.
+  EXPECT_EQ(testutil::MaskPlace(run.output), Report("EInOutError", "I/O error 112."));
+}
+
+TEST(GridcountRun, CountsOfCompletedCasesSurviveALaterFailure) {
+  testutil::ScopedTempDir dir;
+  ASSERT_EQ(testutil::Run(kGridgen).exit_status, 0);
+  // The generated file cut in the middle of case 7's Image. Lines before case 7's header:
+  // each case is its header, H1 Pattern rows and H2 Image rows.
+  const int kLinesBeforeCase7 = 3 + 7 + 204 + 502 + 503 + 601;
+  const int kCutLine = kLinesBeforeCase7 + 1 + 150 + 500;
+  const std::string whole = testutil::ReadFile("trel.inp");
+  std::size_t cut = 0;
+  for (int line = 0; line < kCutLine; ++line) cut = whole.find("\r\n", cut) + 2;
+  testutil::WriteFile("trel.inp", whole.substr(0, cut));
+  testutil::RunResult run = testutil::Run(kGridcount);
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string report = Report("EInOutError", "Read beyond end of file.");
+  const std::string console = testutil::MaskPlace(run.output);
+  ASSERT_GE(console.size(), report.size());
+  EXPECT_EQ(console.substr(console.size() - report.size()), report);
+  EXPECT_NE(console.find("  100  150 1500 1000\r\n"), std::string::npos) << "case 7's echo";
+  const std::string six =
+      testutil::kGeneratedSolution.substr(0, testutil::kGeneratedSolution.find("106\r\n"));
+  EXPECT_EQ(testutil::ReadFile("trel.sol"), six);
 }
 
 TEST(GridcountRun, ConsoleThatCannotBeWrittenIsAFailure) {
