@@ -57,6 +57,7 @@ TEST(CommandLine, HelpAndVersionTouchNoFile) {
         testutil::WriteFile("trel.sol", kOld);
       }
       const std::set<std::string> before = FolderEntries(dir.path());
+      ASSERT_EQ(before.size(), with_files ? 2u : 0u) << "the folder cannot be listed";
       testutil::RunResult run = testutil::RunWithArguments(row.path, row.args);
       EXPECT_EQ(run.exit_status, 0) << where;
       if (row.whole) {

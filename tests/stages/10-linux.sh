@@ -4,7 +4,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
-cmake --build build-test -j
+cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"

@@ -8,10 +8,10 @@ need_packages g++ cmake make libgtest-dev googletest g++-mingw-w64-x86-64-posix 
 cd "$root"
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
-cmake --build build-test -j --target gridgen gridcount
+cmake --build build-test -j"$(nproc)" --target gridgen gridcount
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
-cmake --build build-win -j
+cmake --build build-win -j"$(nproc)"
 
 linux=$root/build-test
 windows=$root/build-win
