@@ -4,6 +4,7 @@
 #include "gridcount/driver.h"
 #include "runtime/console.h"
 #include "runtime/os.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
-#include "tests/fuzz/os_memory.h"
+#include "tests/fuzz/in_memory_os.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 
+#include "runtime/error_codes.h"
 #include "runtime/os.h"
+#include "tests/runtime_test_hooks.h"
 
 namespace os {
 namespace memory {
@@ -35,10 +37,10 @@ int OpenSlot(std::string* bytes, File* file) {
     if (open_files[i].bytes == nullptr) {
       open_files[i] = {bytes, 0};
       *file = kConsole + 1 + i;
-      return kOk;
+      return rt::kOk;
     }
   }
-  return kErrTooManyOpenFiles;
+  return rt::kErrTooManyOpenFiles;
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ void Start() {}
 
 int OpenForReading(const char* name, File* file) {
   auto it = memory::files.find(name);
-  if (it == memory::files.end()) return kErrFileNotFound;
+  if (it == memory::files.end()) return rt::kErrFileNotFound;
   return memory::OpenSlot(&it->second, file);
 }
 
@@ -77,12 +79,12 @@ int CreateForWriting(const char* name, File* file) {
 int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   *got = 0;
   memory::OpenFile* f = memory::Slot(file);
-  if (f == nullptr) return kErrInvalidHandle;
+  if (f == nullptr) return rt::kErrInvalidHandle;
   std::size_t n = std::min(size, f->bytes->size() - f->position);
   std::memcpy(buffer, f->bytes->data() + f->position, n);
   f->position += n;
   *got = n;
-  return kOk;
+  return rt::kOk;
 }
 
 int Write(File file, const void* buffer, std::size_t size) {
@@ -90,22 +92,22 @@ int Write(File file, const void* buffer, std::size_t size) {
   if (file == memory::kConsole) {
     if (memory::console.size() + size > memory::console_budget) {
       memory::console_budget = SIZE_MAX;  // later writes, the failure report's, go through
-      return kErrDiskFull;
+      return rt::kErrDiskFull;
     }
     memory::console.append(text, size);
-    return kOk;
+    return rt::kOk;
   }
   memory::OpenFile* f = memory::Slot(file);
-  if (f == nullptr) return kErrInvalidHandle;
+  if (f == nullptr) return rt::kErrInvalidHandle;
   f->bytes->append(text, size);
-  return kOk;
+  return rt::kOk;
 }
 
 int Close(File file) {
   memory::OpenFile* f = memory::Slot(file);
-  if (f == nullptr) return kErrInvalidHandle;
+  if (f == nullptr) return rt::kErrInvalidHandle;
   *f = memory::OpenFile();
-  return kOk;
+  return rt::kOk;
 }
 
 File StandardOutput() { return memory::kConsole; }
@@ -116,6 +118,6 @@ const char* ProgramName() { return "gridcount"; }
 std::uint32_t CodeOffset(const void* address) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
 }
-void Exit(int status) { throw memory::ExitCalled{status}; }
+void Exit(int status) { throw testutil::ExitCalled{status}; }
 
 }  // namespace os

@@ -1,11 +1,17 @@
-#include "runtime/os_fault.h"
+#include "tests/fault_injecting_os.h"
+
+// The real POSIX layer, compiled into this file a second time with its namespace renamed to
+// `real`: the calls below wrap it under that name, and os.h stays the one list of calls.
+#define os real
+#include "runtime/os_posix.cc"
+#undef os
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/os.h"
-#include "runtime/os_posix_calls.h"
+#include "runtime/error_codes.h"
+#include "tests/runtime_test_hooks.h"
 
 namespace os {
 namespace fault {
@@ -23,7 +29,7 @@ bool throw_on_exit = false;
 // Counts a call of `kind`; returns the code to fail it with, or kOk to let it through.
 int Injected(Kind kind) {
   long n = ++counts[kind];
-  return kind == fault_kind && n == fault_nth ? fault_code : kOk;
+  return kind == fault_kind && n == fault_nth ? fault_code : rt::kOk;
 }
 
 // "KIND:N:CODE"; anything else is a mistake in the test that set it, so it stops the run.
@@ -42,7 +48,7 @@ void ReadFaultFromEnvironment() {
     }
   }
   std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", setting);
-  posix::Exit(125);
+  real::Exit(125);
 }
 
 void WriteCounts() {
@@ -54,10 +60,10 @@ void WriteCounts() {
     n += std::snprintf(text + n, sizeof(text) - static_cast<std::size_t>(n), "%s%s=%ld",
                        k ? " " : "", kKindNames[k], counts[k]);
   }
-  File file;
-  if (posix::CreateForWriting(path, &file) != kOk) return;
-  (void)posix::Write(file, text, static_cast<std::size_t>(n));
-  (void)posix::Close(file);
+  real::File file;
+  if (real::CreateForWriting(path, &file) != rt::kOk) return;
+  (void)real::Write(file, text, static_cast<std::size_t>(n));
+  (void)real::Close(file);
 }
 
 }  // namespace
@@ -75,19 +81,25 @@ void ThrowOnExit(bool on) { throw_on_exit = on; }
 
 }  // namespace fault
 
+// Every call of os.h, over the real one. os.h was read above under the name `real`, so its
+// types come from there. A signature that differed from os.h's would leave that call to the
+// production layer in the runtime library, whose other calls would then clash with these
+// when linked.
+using real::File;
+
 void Start() {
-  posix::Start();
+  real::Start();
   fault::ReadFaultFromEnvironment();
 }
 
 int OpenForReading(const char* name, File* file) {
   if (int code = fault::Injected(fault::kOpen)) return code;
-  return posix::OpenForReading(name, file);
+  return real::OpenForReading(name, file);
 }
 
 int CreateForWriting(const char* name, File* file) {
   if (int code = fault::Injected(fault::kCreate)) return code;
-  return posix::CreateForWriting(name, file);
+  return real::CreateForWriting(name, file);
 }
 
 int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
@@ -95,31 +107,31 @@ int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
     *got = 0;
     return code;
   }
-  return posix::Read(file, buffer, size, got);
+  return real::Read(file, buffer, size, got);
 }
 
 int Write(File file, const void* buffer, std::size_t size) {
   if (int code = fault::Injected(fault::kWrite)) return code;
-  return posix::Write(file, buffer, size);
+  return real::Write(file, buffer, size);
 }
 
 // A failed close still releases the file, as a real one does.
 int Close(File file) {
   int code = fault::Injected(fault::kClose);
-  int real = posix::Close(file);
-  return code != kOk ? code : real;
+  int closed = real::Close(file);
+  return code != rt::kOk ? code : closed;
 }
 
-File StandardOutput() { return posix::StandardOutput(); }
-bool IsTerminal(File file) { return posix::IsTerminal(file); }
-void PreferLargePages(void* storage, std::size_t size) { posix::PreferLargePages(storage, size); }
-const char* ProgramName() { return posix::ProgramName(); }
-std::uint32_t CodeOffset(const void* address) { return posix::CodeOffset(address); }
+File StandardOutput() { return real::StandardOutput(); }
+bool IsTerminal(File file) { return real::IsTerminal(file); }
+void PreferLargePages(void* storage, std::size_t size) { real::PreferLargePages(storage, size); }
+const char* ProgramName() { return real::ProgramName(); }
+std::uint32_t CodeOffset(const void* address) { return real::CodeOffset(address); }
 
-void Exit(int status) {
-  if (fault::throw_on_exit) throw fault::ExitCalled{status};
+[[noreturn]] void Exit(int status) {
+  if (fault::throw_on_exit) throw testutil::ExitCalled{status};
   fault::WriteCounts();
-  posix::Exit(status);
+  real::Exit(status);
 }
 
 }  // namespace os

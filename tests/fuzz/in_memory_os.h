@@ -1,19 +1,15 @@
 // An in-memory operating-system layer for harnesses that run a program's code many times in
 // one process: files live in a table, standard output is a string with a size budget, and
-// Exit throws instead of ending the process. Linked only into those harnesses.
-#ifndef TESTS_FUZZ_OS_MEMORY_H_
-#define TESTS_FUZZ_OS_MEMORY_H_
+// Exit throws testutil::ExitCalled instead of ending the process. Linked only into those
+// harnesses.
+#ifndef TESTS_FUZZ_IN_MEMORY_OS_H_
+#define TESTS_FUZZ_IN_MEMORY_OS_H_
 
 #include <cstddef>
 #include <string>
 
 namespace os {
 namespace memory {
-
-// What Exit throws.
-struct ExitCalled {
-  int status;
-};
 
 // Starts afresh: the only file is `name` holding `bytes`, nothing is open, and standard
 // output is empty. The first write to standard output beyond `console_budget` bytes fails
@@ -28,4 +24,4 @@ const std::string& ConsoleBytes();
 }  // namespace memory
 }  // namespace os
 
-#endif  // TESTS_FUZZ_OS_MEMORY_H_
+#endif  // TESTS_FUZZ_IN_MEMORY_OS_H_
