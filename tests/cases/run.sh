@@ -41,6 +41,16 @@ mask() {
   LC_ALL=C sed -E "s/ in module (gridgen|gridcount)${suffix//./\\.} at [0-9A-F]{8}\\.\$/ in module \\1 at PLACE./" "$1"
 }
 
+# shown CASE FILE: the console's bytes as the program wrote them. A terminal's own control
+# sequences (Wine's console hides and shows the cursor around each write) are left out.
+shown() {
+  if [ "$(setting "$1" console)" = terminal ]; then
+    LC_ALL=C sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$2"
+  else
+    cat "$2"
+  fi
+}
+
 # The place a report names, or nothing.
 place_of() { LC_ALL=C sed -nE 's/^Exception .* in module .* at ([0-9A-F]{8})\.$/\1/p' "$1" | head -1; }
 
@@ -53,11 +63,12 @@ export bin suffix tested_prefix
 # The value of KEY in a case file, or DEFAULT.
 setting() { sed -nE "s/^$2[[:space:]]+//p" "$1/case" | head -1 | grep . || echo "${3:-}"; }
 
-# wait_for FILE TEXT SECONDS: whether FILE holds exactly TEXT (a file's bytes) in time.
+# wait_for CASE FILE WANT SECONDS: whether the console in FILE shows exactly the bytes of
+# the file WANT in time.
 wait_for() {
-  local file=$1 want=$2 tries=$(($3 * 10))
+  local dir=$1 file=$2 want=$3 tries=$(($4 * 10))
   while [ $tries -gt 0 ]; do
-    cmp -s "$file" "$want" && return 0
+    cmp -s <(shown "$dir" "$file") "$want" && return 0
     sleep 0.1
     tries=$((tries - 1))
   done
@@ -145,9 +156,9 @@ run_fed() {
   local feeder=$!
   run_program "$dir" "$work" "$out" "$@" &
   local program=$!
-  if wait_for "$out/console" "$dir/expected/console.early" 20; then
+  if wait_for "$dir" "$out/console" "$dir/expected/console.early" 20; then
     sleep 1
-    cmp -s "$out/console" "$dir/expected/console.early" ||
+    cmp -s <(shown "$dir" "$out/console") "$dir/expected/console.early" ||
       echo "more than the early console arrived before the rest of the input" >>"$out/log"
   else
     echo "the early console did not arrive: $(od -c "$out/console" 2>/dev/null | head -5)" >>"$out/log"
@@ -211,7 +222,8 @@ run_case() {
 
   [ "$(cat "$out/status")" = "$(cat "$dir/expected/status")" ] ||
     echo "exit status $(cat "$out/status"), want $(cat "$dir/expected/status")" >>"$out/log"
-  mask "$out/console" >"$out/console.masked"
+  shown "$dir" "$out/console" >"$out/console.shown"
+  mask "$out/console.shown" >"$out/console.masked"
   cmp -s "$out/console.masked" "$dir/expected/console" ||
     echo "console differs: $(diff <(od -c "$dir/expected/console") <(od -c "$out/console.masked") | head -6)" >>"$out/log"
   chmod -R u+rwX "$work"
