@@ -60,7 +60,7 @@ tested() { $tested_prefix "$bin/$1$suffix"; }
 export -f tested
 export bin suffix tested_prefix
 
-# The value of KEY in a case file, or DEFAULT.
+# setting CASE KEY [DEFAULT]: the value of KEY in the case file, or DEFAULT.
 setting() { sed -nE "s/^$2[[:space:]]+//p" "$1/case" | head -1 | grep . || echo "${3:-}"; }
 
 # wait_for CASE FILE WANT SECONDS: whether the console in FILE shows exactly the bytes of
@@ -84,7 +84,7 @@ start_holder() {
   case $mode in
     reader | writer)
       local write=
-      [ "$mode" = writer ] && write=write
+      [ "$mode" = writer ] && write="write"
       (cd "$work" && exec "${prefix[@]}" "$bin/hold_file$suffix" trel.inp 30 $write >"$out/held" 2>/dev/null) &
       holder=$!
       for _ in $(seq 200); do grep -q held "$out/held" 2>/dev/null && return 0; sleep 0.1; done
