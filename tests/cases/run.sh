@@ -128,9 +128,10 @@ run_program() {
     pipe) status_of "$out" "$work" "$@" | cat >"$out/console" ;;
     closed) status_of "$out" "$work" "$@" >&- ;;
     full) status_of "$out" "$work" "$@" >/dev/full ;;
-    # A pseudo-terminal in raw mode, so that its bytes arrive as written.
+    # A pseudo-terminal in raw mode, so that its bytes arrive as written; standard error
+    # stays off it, as it does for the other consoles.
     terminal)
-      status_of "$out" "$work" script -qfec "stty raw -echo; exec $(printf '%q ' "$@")" /dev/null \
+      status_of "$out" "$work" script -qfec "stty raw -echo; exec $(printf '%q ' "$@") 2>/dev/null" /dev/null \
         >"$out/console"
       ;;
     *) echo "unknown console '$console'" >>"$out/log"; echo 99 >"$out/status" ;;
@@ -169,8 +170,11 @@ run_fed() {
   rm -f "$work/trel.inp"
 }
 
+digest() { sha256sum <"$1" | cut -d' ' -f1; }
+
 # check_files CASE WORK OUT: the working folder holds exactly what expected/files/ says:
-# NAME its bytes, NAME.sha256 a file of that digest, NAME.folder a folder.
+# NAME its bytes, NAME.unchanged a file as it was before the run (OUT/before holds their
+# digests), NAME.sha256 a file of that digest, NAME.folder a folder.
 check_files() {
   local dir=$1 work=$2 out=$3 expected=$1/expected/files entry name
   for entry in "$work"/* "$work"/.[!.]*; do
@@ -178,8 +182,10 @@ check_files() {
     name=${entry##*/}
     if [ -d "$entry" ]; then
       [ -e "$expected/$name.folder" ] || echo "$name: a folder that should not be there" >>"$out/log"
+    elif [ -f "$expected/$name.unchanged" ]; then
+      grep -qxF "$(digest "$entry")  $name" "$out/before" || echo "$name changed" >>"$out/log"
     elif [ -f "$expected/$name.sha256" ]; then
-      [ "$(sha256sum <"$entry" | cut -d' ' -f1)" = "$(cat "$expected/$name.sha256")" ] ||
+      [ "$(digest "$entry")" = "$(cat "$expected/$name.sha256")" ] ||
         echo "$name: $(stat -c %s "$entry") bytes of another digest" >>"$out/log"
     elif [ -f "$expected/$name" ]; then
       cmp -s "$entry" "$expected/$name" ||
@@ -192,6 +198,7 @@ check_files() {
     [ -e "$entry" ] || continue
     name=${entry##*/}
     name=${name%.sha256}
+    name=${name%.unchanged}
     name=${name%.folder}
     [ -e "$work/$name" ] || [ -L "$work/$name" ] || echo "$name is missing" >>"$out/log"
   done
@@ -205,6 +212,9 @@ run_case() {
   program=$(setting "$dir" program)
   [ -d "$dir/input" ] && cp -R "$dir/input/." "$work/"
   [ -f "$dir/setup" ] && (cd "$work" && bash "$dir/setup")
+  for entry in "$work"/*; do
+    [ -f "$entry" ] && echo "$(digest "$entry")  ${entry##*/}"
+  done >"$out/before"
   exe=$bin/$program$suffix
   if [ "$(setting "$dir" from)" = deep ]; then
     mkdir -p "$out/$deep_folder"
