@@ -2,7 +2,7 @@
 
 #include "gridcount/count_case.h"
 #include "gridcount/load.h"
-#include "runtime/pending_error.h"
+#include "runtime/failure.h"
 
 namespace gridcount {
 namespace {

@@ -5,6 +5,7 @@
 #include "runtime/command_line.h"
 #include "runtime/console.h"
 #include "runtime/os.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // gridgen: writes the test file "trel.inp", the same bytes on every run.
 #include "gridgen/generate.h"
 #include "runtime/command_line.h"
-#include "runtime/console.h"
+#include "runtime/failure.h"
 #include "runtime/os.h"
-#include "runtime/pending_error.h"
+#include "runtime/program.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/console.h"
+#include "runtime/program.h"
 
 #ifndef GRIDTOOLS_VERSION
 #error "the build names the version (GRIDTOOLS_VERSION)"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/os_fault.h"
+#include "tests/fault_injecting_os.h"
 #include "tests/test_util.h"
 
 namespace {

@@ -100,21 +100,4 @@ std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program) 
   return copy;
 }
 
-int RunWithOutputTo(const std::string& program, const std::string& output) {
-  const ProgramCommand command(program);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    int fd = open(output.c_str(), O_WRONLY);
-    if (fd < 0) _exit(127);
-    dup2(fd, STDOUT_FILENO);
-    command.Exec();
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace testutil

@@ -72,10 +72,6 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
 // user can reach it wherever the build folder is. Returns the copy's path.
 std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program);
 
-// Runs `program` with its standard output sent to the file `output` and returns its exit
-// status (-1 if it did not exit normally).
-int RunWithOutputTo(const std::string& program, const std::string& output);
-
 // The output with the place of a failure report (" at 0040ABCD.") replaced by " at PLACE.",
 // so that reports compare byte for byte across builds. Places not of 8 upper-case
 // hexadecimal digits are left as they are, and so fail the comparison.

@@ -1,7 +1,6 @@
 # Shared by the stages that cross-build for another Linux machine and prove it here: the
-# build with warnings as errors, the portable suite (unit and end-to-end tests, the fuzz
-# corpus replay) run through the toolchain's emulator, and the same bytes as the x86-64
-# programs on the generated file and on small, odd and malformed test files.
+# build with warnings as errors, and the suite (unit tests, the end-to-end cases with their
+# exact expected bytes, the fuzz corpus replay) run through the toolchain's emulator.
 # The installed programs and the packages are checked too.
 #   cross_stage NAME TOOLCHAIN_FILE DEB_ARCH [KERNEL...]
 # DEB_ARCH is Debian's name for the target machine; each KERNEL named must be among the
@@ -18,32 +17,21 @@ cross_stage() {
   shift 3
   local kernels=("$@")
   cd "$root"
-  cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
-  cmake --build build-test -j"$(nproc)" --target gridgen gridcount
   cmake -S . -B "build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGRIDTOOLS_WERROR=ON "${cross_cmake_args[@]}" >/dev/null
   emulator=$(sed -n 's/^GRIDTOOLS_EMULATOR_COMMAND:INTERNAL=//p' "build-$name/CMakeCache.txt")
   echo "the $name programs run ${emulator:+under }${emulator:-natively}"
   cmake --build "build-$name" -j"$(nproc)"
 
-  linux=$root/build-test
   target=$root/build-$name
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  # shellcheck disable=SC2317  # called by run_both
-  other_run() { $emulator "$target/$1"; }
-  source "$root/tests/stages/compare.sh"
 
-  # The side-by-side runs and the packages' check take one core at a time: they go on
-  # while the suite runs.
-  compare_all >"$work/compare.log" 2>&1 &
-  local compare=$! status=0
+  # The packages' check takes one core at a time: it goes on while the suite runs.
+  local status=0
   check_packages "$target" "$emulator" "" "$deb_arch" >"$work/packages.log" 2>&1 &
   local packages=$!
   ctest --test-dir "$target" --output-on-failure --no-tests=error -j "$(nproc)" || status=1
-  wait "$compare" || status=1
-  cat "$work/compare.log"
-  grep -q '^FAIL' "$work/compare.log" && status=1
   wait "$packages" || status=1
   cat "$work/packages.log"
 
