@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gridcount/kernels/scalar.h"
 #include "runtime/os.h"
 #include "runtime/os_fault.h"
 #include "runtime/pending_error.h"
@@ -42,7 +43,7 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   os::fault::SetFault(os::fault::kWrite, 1, os::kErrDiskFull);
   int status = -1;
   try {
-    RunCounter({grids, test_file, solution_file, console, CountRowsScalar});
+    RunCounter({grids, test_file, solution_file, console, CountScalar});
   } catch (const os::fault::ExitCalled& exit) {
     status = exit.status;
   }

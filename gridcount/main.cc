@@ -1,7 +1,7 @@
 // gridcount: counts each case's Pattern occurrences in its Image, from "trel.inp" to
 // "trel.sol", with progress and header echoes on the console.
-#include "gridcount/count.h"
 #include "gridcount/driver.h"
+#include "gridcount/kernels/table.h"
 #include "runtime/console.h"
 #include "runtime/os.h"
 
@@ -22,6 +22,6 @@ int main() {
   rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer));
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   gridcount::RunCounter(
-      {grids, test_file, solution_file, rt::Console(), gridcount::SelectRowCounter()});
+      {grids, test_file, solution_file, rt::Console(), gridcount::CountWithChosenKernel});
   rt::Finish();
 }
