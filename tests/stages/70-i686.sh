@@ -3,5 +3,4 @@
 # counting kernel the CPU has, and the same bytes as the x86-64 programs.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest g++-i686-linux-gnu
-# shellcheck disable=SC2046  # one kernel name a word
-cross_stage i686 cmake/i686-linux-gnu.cmake "" i386 $(x86_kernels)
+cross_stage i686 cmake/i686-linux-gnu.cmake "" i386

@@ -3,10 +3,10 @@
 # corpus replay) run through the toolchain's emulator, and the same bytes as the x86-64
 # programs on the generated file and on small, odd and malformed test files.
 # The installed programs and the packages are checked too.
-#   cross_stage NAME TOOLCHAIN_FILE EMULATOR DEB_ARCH [KERNEL...]
+#   cross_stage NAME TOOLCHAIN_FILE EMULATOR DEB_ARCH
 # EMULATOR is the command that runs the target's programs here ("" for none); DEB_ARCH is
-# Debian's name for the target machine; each KERNEL named must be among the counting kernels
-# that the unit tests checked.
+# Debian's name for the target machine. Every counting kernel that the kernel table lists on
+# this CPU must be among those the unit tests checked.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
@@ -14,8 +14,6 @@ cross_stage() {
   local name=$1 toolchain=$2
   emulator=$3
   local deb_arch=$4
-  shift 4
-  local kernels=("$@")
   cd "$root"
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
   cmake --build build-test -j --target gridgen gridcount
@@ -44,16 +42,8 @@ cross_stage() {
   wait "$packages" || status=1
   cat "$work/packages.log"
 
-  if [ ${#kernels[@]} -gt 0 ]; then
-    (cd "$work" && $emulator "$target/unit_tests" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
-      --gtest_output=xml:kernels.xml >/dev/null 2>&1) || { echo "FAIL: kernel tests"; status=1; }
-    local checked
-    checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
-    echo "kernels checked on $name: $checked"
-    for kernel in "${kernels[@]}"; do
-      [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked"; status=1; }
-    done
-  fi
+  # shellcheck disable=SC2086  # the emulator's command is several words
+  check_kernels "$name" "$target/unit_tests" $emulator || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }
