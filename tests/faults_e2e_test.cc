@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "tests/generated_file.h"
 #include "tests/system_posix.h"
 #include "tests/test_util.h"
 
@@ -174,7 +175,7 @@ TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
       testutil::RunResult run = testutil::RunWith(kGridgen, close_outputs);
       EXPECT_EQ(run.exit_status, 0);
       const std::string file = testutil::ReadFile("trel.inp");
-      EXPECT_EQ(file.size(), 24170359u);
+      EXPECT_EQ(file.size(), testutil::kGeneratedFileSize);
       EXPECT_EQ(file.substr(0, 17), "1 1 1 1\r\n33\r\n33\r\n");
     }
   }

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "tests/generated_file.h"
 #include "tests/system_posix.h"
 #include "tests/test_util.h"
 
@@ -228,8 +230,9 @@ TEST(GridcountRun, GeneratedFile) {
   ASSERT_EQ(testutil::Run(kGridgen).exit_status, 0);
   testutil::RunResult run = testutil::Run(kGridcount);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(testutil::ReadFile("trel.sol"),
-            Lines({"1", "2", "1581", "27", "24", "801", "106", "244414", "42", "202500", "0"}));
+  std::string counts;
+  for (std::int32_t count : testutil::kGeneratedCounts) counts += std::to_string(count) + "\r\n";
+  EXPECT_EQ(testutil::ReadFile("trel.sol"), counts);
   const char* kEchoes[] = {"    2    2    3    4", "    3    3  400  200", "    2    1  500  500",
                            "    2    2  500  500", "  100  100  500  500", "  100  150 1500 1000",
                            "  150  100 1500 1000", "  151  101 1019 1019", "  150  150  599  599",
