@@ -299,7 +299,8 @@ TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
     EXPECT_EQ(places[0], places[1]) << row.check << ": two runs name different places";
     auto known = place_of_check.emplace(row.check, places[0]);
     EXPECT_EQ(known.first->second, places[0]) << row.check << ": one check, two places";
-    auto owner = check_at_place.emplace(places[0], row.check);
+    // A place is an offset in the program that names it: the two programs may share one.
+    auto owner = check_at_place.emplace(std::string(row.program) + " at " + places[0], row.check);
     EXPECT_EQ(owner.first->second, row.check) << "place " << places[0] << " named by both";
   }
   // The other checks ran; this says that not all of them did.
