@@ -290,16 +290,16 @@ TEST(Kernels, MatchScalarOnRandomCases) {
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
     ListBands reference_bands(rc.bands);
     const std::int32_t expected = CountScalar(*grids, rc.shape, reference_bands);
+    std::string rows;
+    for (const Band& band : rc.bands) {
+      rows += " " + std::to_string(band.first) + ".." + std::to_string(band.last);
+    }
     // The second pass changes only cells outside the case: no count, the reference's
-    // included, may move.
+    // included, may move. Each kernel takes all the case's bands in one call, as a case does.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
       for (const Kernel& kernel : kernels) {
         ListBands bands(rc.bands);
-        std::string rows;
-        for (const Band& band : rc.bands) {
-          rows += " " + std::to_string(band.first) + ".." + std::to_string(band.last);
-        }
         ASSERT_EQ(kernel.count(*grids, rc.shape, bands), expected)
             << rc.Describe(seed) << ", anchor rows" << rows << ", outside " << int{outside}
             << ", kernel " << kernel.name;

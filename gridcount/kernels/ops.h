@@ -1,7 +1,7 @@
 // The op struct: the vector operations the kernel templates (row_sweep.h, blocked.h) are
 // written over. Each op-struct file defines one, `V`, for its instruction set, in its unnamed
 // namespace, and instantiates the templates with it; every name below means the same in both
-// templates, and a struct defines only what the templates it serves use.
+// templates, and a struct need supply only what the templates it serves use.
 //
 //   kLanes               lanes of 8 bits in a Vec
 //   kLaneBits            bits per lane in a lane mask (1 where the instruction set gathers a
