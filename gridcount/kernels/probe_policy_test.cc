@@ -23,13 +23,13 @@ TEST(ProbePolicy, ProbesWhereTheBlocksAboveAndBeforeWereLeft) {
   const Step kSteps[] = {
       {1, 0, kNone, kNone, 7},  // a new case has learnt nothing
       {1, 1, kNone, 7, kNone},  // the block before was left at Image row 8
-      {1, 2, kNone, kNone, 3},  // the block before ran every stage
+      {1, 2, kNone, kNone, 9},  // the block before ran every stage
       {6, 0, 2, kNone, kNone},  // row 8 is stage 2 here; a block row starts with none before
       {6, 1, kNone, kNone, 8},  // the block above ran every stage
-      {6, 2, kNone, 8, 0},      // the block above was left at row 4, above this block's top
+      {6, 2, 4, 8, 0},          // above: row 10; before: row 14
       {11, 0, kNone, kNone, kNone},
       {11, 1, 3, kNone, 12},      // above: row 14; before: the block that ran every stage
-      {11, 2, kNone, 12, kNone},  // above: row 6, above the top; before: row 23
+      {11, 2, kNone, 12, kNone},  // above: row 6, above this block's top; before: row 23
       {16, 0, kNone, kNone, kNone},
       {16, 1, 7, kNone, kNone},  // above: row 23
   };
