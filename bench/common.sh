@@ -25,14 +25,21 @@ mean_over() {
 
 # build_old_gridcount COMMIT [PATCH]: builds gridcount as it was at COMMIT, from a git worktree
 # in $work/before/src that is removed when the script ends, into $old_build. PATCH, when
-# given, is a shell function run in the worktree before the build.
+# given, is a shell function run in the worktree before the build; it may set the array
+# old_cmake_args to more settings for the old build.
 build_old_gridcount() {
   local src=$work/before/src
   old_build=$work/before/build
+  old_cmake_args=()
   trap 'git -C "$root" worktree remove --force "$work/before/src" >/dev/null 2>&1; rm -rf "$work"' EXIT
-  git -C "$root" worktree add --detach "$src" "$1" >/dev/null 2>&1
-  if [ $# -gt 1 ]; then (cd "$src" && "$2"); fi
+  git -C "$root" worktree add --detach "$src" "$1" >/dev/null 2>&1 ||
+    { echo "no commit $1 to build" >&2; exit 1; }
+  if [ $# -gt 1 ]; then
+    pushd "$src" >/dev/null
+    "$2"
+    popd >/dev/null
+  fi
   cmake -S "$src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
-    >/dev/null
+    "${old_cmake_args[@]}" >/dev/null
   cmake --build "$old_build" --target gridcount >/dev/null
 }

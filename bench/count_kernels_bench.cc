@@ -1,6 +1,6 @@
 // Times every counting kernel this CPU can run, the scalar reference among them, on whole
 // cases shaped like the generated test file's: one iteration counts every anchor row of the
-// case, in the bands CountCase uses. The "count" column shows that the kernels agree.
+// case, in the counting step's bands. The "count" column shows that the kernels agree.
 //
 // With --generated_cases it instead runs gridgen in a temporary folder, loads the eleven
 // cases of its file with gridcount's own loader and prints each kernel's counting time per
@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "gridcount/count.h"
-#include "gridcount/count_case.h"
+#include "gridcount/kernels/bands.h"
+#include "gridcount/kernels/scalar.h"
+#include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
 #include "runtime/text_reader.h"
 
@@ -132,21 +133,16 @@ const Shape kShapes[] = {
     {"20x20_in_1000x1000_two_values", {20, 20, 1000, 1000}, RandomBits},
 };
 
-// The fitting anchor rows in CountCase's bands.
-std::int64_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
-  const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
-  std::int64_t total = 0;
-  CountContext context{};
-  for (std::int32_t r = 1; r <= last_fitting_row; r = BandEnd(r, last_fitting_row) + 1) {
-    total += count_row(grids, shape, r, BandEnd(r, last_fitting_row), context);
-  }
-  return total;
+// The fitting anchor rows in the counting step's bands.
+std::int64_t CountInBands(CaseCounter count, const Grids& grids, const CaseShape& shape) {
+  StepBands bands(shape.h2 - shape.h1 + 1);
+  return count(grids, shape, bands);
 }
 
-void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, RowCounter count_row) {
+void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, CaseCounter count) {
   std::int64_t total = 0;
   for (auto _ : state) {
-    total = CountInBands(count_row, *grids, shape);
+    total = CountInBands(count, *grids, shape);
     benchmark::DoNotOptimize(total);
   }
   state.counters["count"] = static_cast<double>(total);
@@ -155,14 +151,12 @@ void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, Row
 // Registers one benchmark per shape and kernel; the grids live as long as the program.
 std::vector<std::unique_ptr<Grids>> RegisterAll() {
   std::vector<std::unique_ptr<Grids>> grids;
-  Kernel kernels[kMaxKernels];
-  const int kernel_count = AvailableKernels(kernels);
   for (const Shape& shape : kShapes) {
     grids.push_back(std::make_unique<Grids>());
     shape.fill(shape.shape, *grids.back());
-    for (int k = 0; k < kernel_count; ++k) {
-      benchmark::RegisterBenchmark((std::string(shape.name) + "/" + kernels[k].name).c_str(),
-                                   CountCase, grids.back().get(), shape.shape, kernels[k].count_row)
+    for (const Kernel* kernel : AvailableKernels()) {
+      benchmark::RegisterBenchmark((std::string(shape.name) + "/" + kernel->name).c_str(),
+                                   CountCase, grids.back().get(), shape.shape, kernel->count)
           ->Unit(benchmark::kMillisecond);
     }
   }
@@ -208,9 +202,9 @@ std::vector<LoadedCase> LoadCases(const std::string& path) {
   return cases;
 }
 
-double Milliseconds(RowCounter count_row, const LoadedCase& c, std::int64_t* count) {
+double Milliseconds(CaseCounter counter, const LoadedCase& c, std::int64_t* count) {
   const auto start = std::chrono::steady_clock::now();
-  *count = CountInBands(count_row, *c.grids, c.shape);
+  *count = CountInBands(counter, *c.grids, c.shape);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   return took.count();
 }
@@ -218,11 +212,12 @@ double Milliseconds(RowCounter count_row, const LoadedCase& c, std::int64_t* cou
 int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
   const std::vector<LoadedCase> cases = LoadCases(path);
-  Kernel kernels[kMaxKernels + 1];
-  int n = AvailableKernels(kernels);
-  kernels[n++] = {"chosen", SelectRowCounter()};
+  std::vector<Kernel> kernels;
+  for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
+  kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
+  const int n = static_cast<int>(kernels.size());
   std::printf("%-4s %-22s", "case", "W1xH1 in W2xH2");
-  for (int k = 0; k < n; ++k) std::printf(" %13s", kernels[k].name);
+  for (const Kernel& kernel : kernels) std::printf(" %13s", kernel.name);
   std::printf("   (ms, least of %d runs)\n", kRuns);
   std::vector<double> sums(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -232,9 +227,9 @@ int TimeCases(const std::string& path) {
     for (int run = 0; run < kRuns; ++run) {
       for (int k = 0; k < n; ++k) {
         // The scalar reference takes seconds on the large cases: once is enough.
-        if (run > 0 && kernels[k].count_row == CountRowsScalar) continue;
         const auto u = static_cast<std::size_t>(k);
-        best[u] = std::min(best[u], Milliseconds(kernels[k].count_row, cases[i], &counts[u]));
+        if (run > 0 && kernels[u].count == CountScalar) continue;
+        best[u] = std::min(best[u], Milliseconds(kernels[u].count, cases[i], &counts[u]));
       }
     }
     const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +

@@ -3,8 +3,8 @@
 #ifndef GRIDCOUNT_DRIVER_H_
 #define GRIDCOUNT_DRIVER_H_
 
-#include "gridcount/count.h"
 #include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
 #include "runtime/text_reader.h"
 #include "runtime/text_writer.h"
 
@@ -16,7 +16,7 @@ struct CounterRun {
   rt::TextReader& test_file;
   rt::TextWriter& solution_file;
   rt::TextWriter& console;
-  RowCounter count_row;
+  CaseCounter count;  // each case counted with it
 };
 
 // Runs the whole counter from opening the test file to closing the solution file. The case

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gridcount/kernels/scalar.h"
 #include "runtime/error_codes.h"
 #include "tests/fault_injecting_os.h"
 #include "tests/runtime_test_hooks.h"
@@ -42,7 +43,7 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   os::fault::SetFault(os::fault::kWrite, 1, rt::kErrDiskFull);
   int status = -1;
   try {
-    RunCounter({grids, test_file, solution_file, console, CountRowsScalar});
+    RunCounter({grids, test_file, solution_file, console, CountScalar});
   } catch (const testutil::ExitCalled& exit) {
     status = exit.status;
   }

@@ -1,7 +1,7 @@
 // gridcount: counts each case's Pattern occurrences in its Image, from "trel.inp" to
 // "trel.sol", with progress and header echoes on the console.
-#include "gridcount/count.h"
 #include "gridcount/driver.h"
+#include "gridcount/kernels/table.h"
 #include "runtime/command_line.h"
 #include "runtime/console.h"
 #include "runtime/os.h"
@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
   rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer));
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   gridcount::RunCounter(
-      {grids, test_file, solution_file, rt::Console(), gridcount::SelectRowCounter()});
+      {grids, test_file, solution_file, rt::Console(), gridcount::CountWithChosenKernel});
   rt::Finish();
 }

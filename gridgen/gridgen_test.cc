@@ -10,6 +10,7 @@
 #include "gridgen/generate.h"
 #include "gridgen/random.h"
 #include "runtime/pending_error.h"
+#include "tests/generated_file.h"
 #include "tests/test_util.h"
 
 namespace gridgen {
@@ -107,8 +108,8 @@ TEST_F(GeneratedFile, EachCaseSizeAndStateAfterIt) {
     lines += kRows[i].lines;
   }
   // With the terminator record "0 0 0 0" CR LF.
-  EXPECT_EQ(total + 9, 24170359u);
-  EXPECT_EQ(lines + 1, 7594u);
+  EXPECT_EQ(total + 9, testutil::kGeneratedFileSize);
+  EXPECT_EQ(lines + 1, testutil::kGeneratedFileLines);
 }
 
 TEST_F(GeneratedFile, FixedCasesExactBytes) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "tests/generated_file.h"
 #include "tests/system_posix.h"
 #include "tests/test_util.h"
 
@@ -175,7 +176,7 @@ TEST(FaultsEndToEnd, ClosedStandardStreamsSendNoTextIntoTheFiles) {
       testutil::RunResult run = testutil::RunWith(kGridgen, close_outputs);
       EXPECT_EQ(run.exit_status, 0);
       const std::string file = testutil::ReadFile("trel.inp");
-      EXPECT_EQ(file.size(), 24170359u);
+      EXPECT_EQ(file.size(), testutil::kGeneratedFileSize);
       EXPECT_EQ(file.substr(0, 17), "1 1 1 1\r\n33\r\n33\r\n");
     }
   }
@@ -311,7 +312,8 @@ TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
     EXPECT_EQ(places[0], places[1]) << row.check << ": two runs name different places";
     auto known = place_of_check.emplace(row.check, places[0]);
     EXPECT_EQ(known.first->second, places[0]) << row.check << ": one check, two places";
-    auto owner = check_at_place.emplace(places[0], row.check);
+    // A place is an offset in the program that names it: the two programs may share one.
+    auto owner = check_at_place.emplace(std::string(row.program) + " at " + places[0], row.check);
     EXPECT_EQ(owner.first->second, row.check) << "place " << places[0] << " named by both";
   }
   // The other checks ran; this says that not all of them did.

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/generated_file.h"
 #include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace {
 
 const char kGridgen[] = GRIDGEN_PATH;
-constexpr std::size_t kFileSize = 24170359;
+constexpr std::size_t kFileSize = testutil::kGeneratedFileSize;
 
 std::string Report(const char* message) {
   return testutil::MaskedReport("gridgen", "EInOutError", message);
@@ -36,7 +37,7 @@ TEST(GridgenRun, WritesTheWholeFileSilently) {
   ASSERT_EQ(first.size(), kFileSize);
   std::size_t lines = 0;
   for (char c : first) lines += c == '\n';
-  EXPECT_EQ(lines, 7594u);
+  EXPECT_EQ(lines, testutil::kGeneratedFileLines);
   EXPECT_EQ(first.substr(0, 64), testutil::Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1",
                                                   "1 2 2", "1 2 1", "2 1 2", "1 2 1"}));
   EXPECT_EQ(first.substr(kFileSize - 9), "0 0 0 0\r\n");

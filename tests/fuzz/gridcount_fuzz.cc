@@ -11,14 +11,15 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
-#include "gridcount/count.h"
-#include "gridcount/count_lanes64.h"
 #include "gridcount/driver.h"
+#include "gridcount/kernels/kernel.h"
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "tests/fuzz/in_memory_os.h"
 #include "tests/runtime_test_hooks.h"
+#include "tests/test_kernel_lanes64.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ struct Outcome {
   }
 };
 
-Outcome RunOnce(const std::string& input, gridcount::RowCounter count_row,
-                std::size_t read_buffer) {
+Outcome RunOnce(const std::string& input, gridcount::CaseCounter count, std::size_t read_buffer) {
   os::memory::Reset("trel.inp", input, kConsoleBudget);
   testutil::TakePendingError();
   rt::Start();
@@ -51,7 +51,7 @@ Outcome RunOnce(const std::string& input, gridcount::RowCounter count_row,
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   Outcome out{-1, {}, {}};
   try {
-    gridcount::RunCounter({grids, test_file, solution_file, rt::Console(), count_row});
+    gridcount::RunCounter({grids, test_file, solution_file, rt::Console(), count});
     rt::Finish();
   } catch (const testutil::ExitCalled& exit) {
     out.status = exit.status;
@@ -98,21 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   // A fresh program starts with zero grids; every run of this input then loads the same cells.
   std::memset(&grids, 0, sizeof(grids));
-  // The kernels this CPU runs, the scalar reference last, and the 64-lane test kernel.
-  gridcount::Kernel kernels[gridcount::kMaxKernels + 1];
-  int n = gridcount::AvailableKernels(kernels);
-  kernels[n] = kernels[n - 1];
-  kernels[n - 1] = gridcount::kLanes64Kernel;
-  ++n;
-  const Outcome reference = RunOnce(input, kernels[n - 1].count_row, kTestFileBuffer);
+  // The kernels this CPU runs and the 64-lane test kernel, the scalar reference last.
+  static const std::vector<gridcount::Kernel> kernels = gridcount::KernelsUnderTest();
+  const gridcount::Kernel& scalar = kernels.back();
+  const Outcome reference = RunOnce(input, scalar.count, kTestFileBuffer);
   CheckOutcome(reference);
-  for (int i = 0; i < n - 1; ++i) {
-    if (!(RunOnce(input, kernels[i].count_row, kTestFileBuffer) == reference)) {
-      std::fprintf(stderr, "kernel %s disagrees with %s\n", kernels[i].name, kernels[n - 1].name);
+  for (std::size_t i = 0; i + 1 < kernels.size(); ++i) {
+    if (!(RunOnce(input, kernels[i].count, kTestFileBuffer) == reference)) {
+      std::fprintf(stderr, "kernel %s disagrees with %s\n", kernels[i].name, scalar.name);
       std::abort();
     }
   }
-  if (!(RunOnce(input, kernels[n - 1].count_row, rt::TextReader::kMinCapacity) == reference)) {
+  if (!(RunOnce(input, scalar.count, rt::TextReader::kMinCapacity) == reference)) {
     std::fprintf(stderr, "the smallest read buffer changes the outcome\n");
     std::abort();
   }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The whole suite on Linux with g++, warnings as errors; the programs built to find their
-# image's start through the dynamic loader (dladdr) instead of the linker's symbol, against
-# the end-to-end cases, whose failure reports must each name their check's own place; the
-# installed programs and packages.
+# The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
+# among those checked; the programs built to find their image's start through the dynamic
+# loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
+# failure reports must each name their check's own place; the installed programs and
+# packages.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
+check_kernels Linux "$root/build-test/unit_tests"
 
 cmake -S . -B build-dladdr -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF \
   -DGRIDTOOLS_HAVE_EHDR_START=OFF >/dev/null

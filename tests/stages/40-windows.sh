@@ -28,15 +28,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The end-to-end cases and the portable unit tests.
 ctest --test-dir build-win --output-on-failure --no-tests=error -j 2 || fail "tests under Wine"
-# The kernel tests name the kernels they checked; the Windows build must run every one this
-# CPU has.
-(cd "$work" && wine "$windows/unit_tests.exe" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
-  --gtest_output=xml:kernels.xml >/dev/null 2>&1) || fail "kernel tests under Wine"
-checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
-echo "kernels checked under Wine: $checked"
-for kernel in $(x86_kernels); do
-  [[ " $checked " == *" $kernel "* ]] || fail "the Windows build did not check the $kernel kernel"
-done
+# The Windows build must check every kernel that its table lists on this CPU.
+check_kernels "Windows under Wine" "$windows/unit_tests.exe" wine || fail "kernels under Wine"
 
 # The installed programs and the .zip.
 source "$root/tests/stages/packages.sh"

@@ -11,5 +11,4 @@ else
   # A build folder from another machine (or an earlier forced run) must ask again.
   cross_cmake_args=(-UGRIDTOOLS_I686_NATIVE)
 fi
-# shellcheck disable=SC2046  # one kernel name a word
-cross_stage i686 cmake/i686-linux-gnu.cmake i386 $(x86_kernels)
+cross_stage i686 cmake/i686-linux-gnu.cmake i386

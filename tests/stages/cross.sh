@@ -2,11 +2,12 @@
 # build with warnings as errors, and the suite (unit tests, the end-to-end cases with their
 # exact expected bytes, the fuzz corpus replay) run through the toolchain's emulator.
 # The installed programs and the packages are checked too.
-#   cross_stage NAME TOOLCHAIN_FILE DEB_ARCH [KERNEL...]
-# DEB_ARCH is Debian's name for the target machine; each KERNEL named must be among the
-# counting kernels that the unit tests checked. The target's programs run here the way the
-# build's toolchain file chose (CMake's emulator, qemu-user, or none), and the stage says
-# which. Options in the array cross_cmake_args go to the cross build's configure step.
+#   cross_stage NAME TOOLCHAIN_FILE DEB_ARCH
+# DEB_ARCH is Debian's name for the target machine. Every counting kernel that the kernel
+# table lists on this CPU must be among those the unit tests checked. The target's programs
+# run here the way the build's toolchain file chose (CMake's emulator, qemu-user, or none),
+# and the stage says which. Options in the array cross_cmake_args go to the cross build's
+# configure step.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
@@ -14,8 +15,6 @@ cross_cmake_args=()
 
 cross_stage() {
   local name=$1 toolchain=$2 deb_arch=$3
-  shift 3
-  local kernels=("$@")
   cd "$root"
   cmake -S . -B "build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGRIDTOOLS_WERROR=ON "${cross_cmake_args[@]}" >/dev/null
@@ -35,16 +34,8 @@ cross_stage() {
   wait "$packages" || status=1
   cat "$work/packages.log"
 
-  if [ ${#kernels[@]} -gt 0 ]; then
-    (cd "$work" && $emulator "$target/unit_tests" --gtest_filter=CountRow.KernelsMatchScalarOnRandomCases \
-      --gtest_output=xml:kernels.xml >/dev/null 2>&1) || { echo "FAIL: kernel tests"; status=1; }
-    local checked
-    checked=$(sed -n 's/.*name="kernels" value="\([^"]*\)".*/\1/p' "$work/kernels.xml" | head -1)
-    echo "kernels checked on $name: $checked"
-    for kernel in "${kernels[@]}"; do
-      [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked"; status=1; }
-    done
-  fi
+  # shellcheck disable=SC2086  # the emulator's command is several words
+  check_kernels "$name" "$target/unit_tests" $emulator || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }

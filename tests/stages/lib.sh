@@ -1,5 +1,5 @@
-# Shared by the test stages: the repository root, and installing Debian packages that a
-# fresh machine lacks.
+# Shared by the test stages: the repository root, installing Debian packages that a fresh
+# machine lacks, and the check that every counting kernel the CPU runs was tested.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
@@ -20,13 +20,29 @@ need_packages() {
   apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# x86_kernels: the names of the counting kernels that an x86 build runs on this CPU.
-x86_kernels() {
-  local flags
-  flags=$(grep -m1 '^flags' /proc/cpuinfo)
-  echo scalar
-  [[ $flags == *" sse2"* ]] && echo sse2
-  [[ $flags == *" avx2"* ]] && echo avx2 avx2-blocks
-  [[ $flags == *" avx512bw"* && $flags == *" avx512vl"* ]] && echo avx512-blocks
-  return 0
+# test_property XML NAME: the value a test recorded as NAME in GoogleTest's XML report.
+test_property() {
+  sed -n "s/.*name=\"$2\" value=\"\([^\"]*\)\".*/\1/p" "$1" 2>/dev/null | head -1
+}
+
+# check_kernels NAME UNIT_TESTS [PREFIX...]: asks the unit tests (run through PREFIX, such as
+# wine or qemu-aarch64 -L ..., if given) which counting kernels the kernel table lists on this
+# CPU and which the counting tests checked, prints both, and fails unless every listed kernel
+# was checked.
+check_kernels() {
+  local name=$1 tests=$2 dir listed checked status=0
+  shift 2
+  dir=$(mktemp -d)
+  (cd "$dir" && "$@" "$tests" \
+    --gtest_filter=KernelTable.EveryKernelThisCpuRunsIsListedAndChecked:Kernels.MatchScalarOnRandomCases \
+    --gtest_output=xml:kernels.xml >/dev/null 2>&1) || { echo "FAIL: the kernel tests on $name"; status=1; }
+  listed=$(test_property "$dir/kernels.xml" listed)
+  checked=$(test_property "$dir/kernels.xml" checked)
+  rm -rf "$dir"
+  echo "kernels on $name: the table lists: ${listed:-none}; the tests checked: ${checked:-none}"
+  [ -n "$listed" ] || { echo "FAIL: no kernel listed on $name"; status=1; }
+  for kernel in $listed; do
+    [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked on $name"; status=1; }
+  done
+  return $status
 }

@@ -6,9 +6,12 @@
 # packages and checks that each holds both programs: a .tar.gz and a .deb for DEB_ARCH on
 # Linux, a .zip when SUFFIX is ".exe".
 
-# The generated file's size and counts.
-readonly generated_size=24170359
-readonly generated_counts=$'1\r\n2\r\n1581\r\n27\r\n24\r\n801\r\n106\r\n244414\r\n42\r\n202500\r\n0\r'
+# The generated file's size and counts, as the tests name them (trel.sol's lines, the last
+# line end's LF cut off as $(cat) cuts it).
+generated_constant() { sed -n "s/.*$1\(\[\]\)\? = {\?\([0-9, ]*\)}\?;.*/\2/p" "$root/tests/generated_file.h"; }
+generated_size=$(generated_constant kGeneratedFileSize)
+generated_counts=$(printf '%s\r\n' $(generated_constant kGeneratedCounts | tr -d ,))
+readonly generated_size generated_counts
 
 # main_job BIN RUNNER SUFFIX: gridgen and gridcount from BIN in a scratch folder.
 main_job() {

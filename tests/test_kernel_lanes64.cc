@@ -1,6 +1,7 @@
-#include "gridcount/count_lanes64.h"
+#include "tests/test_kernel_lanes64.h"
 
-#include "gridcount/count_block.h"
+#include "gridcount/kernels/blocked.h"
+#include "gridcount/kernels/table.h"
 
 namespace gridcount {
 namespace {
@@ -18,9 +19,14 @@ struct Lanes64 {
     for (int t = 0; t < kLanes; ++t) v.lane[t] = p[t];
     return v;
   }
-  static Vec Broadcast(const std::uint8_t* p) {
+  static Vec Broadcast(std::uint8_t value) {
     Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = *p;
+    for (int t = 0; t < kLanes; ++t) v.lane[t] = value;
+    return v;
+  }
+  static Vec FirstLanes(std::int32_t n) {
+    Vec v;
+    for (int t = 0; t < kLanes; ++t) v.lane[t] = t < n ? 0xFF : 0;
     return v;
   }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
@@ -37,11 +43,6 @@ struct Lanes64 {
     for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{p[t] != q[t]} << t;
     return mask;
   }
-  static Vec NonzeroFrom(std::int32_t n) {
-    Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = t < n ? 0 : 0xFF;
-    return v;
-  }
 };
 
 constexpr int kBlockRows = 5;
@@ -49,11 +50,20 @@ constexpr int kBlockVecs = 4;
 
 }  // namespace
 
-std::int32_t CountRowsLanes64Blocks(const Grids& grids, const CaseShape& shape,
-                                    std::int32_t first_row, std::int32_t last_row,
-                                    CountContext& context) {
-  return block_count::CountRows<Lanes64, kBlockRows, kBlockVecs>(grids, shape, first_row, last_row,
-                                                                 context);
+std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  return blocked::CountCase<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands);
+}
+
+std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
+                                    Bands& bands) {
+  return blocked::CountBands<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands, policy);
+}
+
+std::vector<Kernel> KernelsUnderTest() {
+  std::vector<Kernel> kernels;
+  for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
+  kernels.insert(kernels.end() - 1, kLanes64Kernel);
+  return kernels;
 }
 
 }  // namespace gridcount

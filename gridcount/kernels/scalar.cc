@@ -1,9 +1,6 @@
-// The reference counter: one anchor at a time, one cell at a time, each anchor's test ending
-// at its first mismatching cell.
-#include "gridcount/count.h"
+#include "gridcount/kernels/scalar.h"
 
 namespace gridcount {
-
 namespace {
 
 std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
@@ -28,10 +25,11 @@ std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r
 
 }  // namespace
 
-std::int32_t CountRowsScalar(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                             std::int32_t last_row, CountContext& /*context*/) {
+std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, Bands& bands) {
   std::int32_t count = 0;
-  for (std::int32_t r = first_row; r <= last_row; ++r) count += CountRow(grids, shape, r);
+  for (Band band{}; bands.Next(&band);) {
+    for (std::int32_t r = band.first; r <= band.last; ++r) count += CountRow(grids, shape, r);
+  }
   return count;
 }
 

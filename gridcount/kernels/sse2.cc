@@ -1,8 +1,7 @@
-// The SSE2 row counter: the vector counter at 16 lanes.
+// The SSE2 row sweep at 16 lanes.
 #include <emmintrin.h>
 
-#include "gridcount/count_kernels.h"
-#include "gridcount/count_vector.h"
+#include "gridcount/kernels/row_sweep.h"
 
 namespace gridcount {
 namespace {
@@ -15,6 +14,10 @@ struct Sse2 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
   static Vec Broadcast(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+  static Vec FirstLanes(std::int32_t n) {
+    const __m128i lane_index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lane_index);
+  }
   static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
   static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
   static bool AllLanes(Vec v) { return _mm_movemask_epi8(v) == kAllLanes; }
@@ -22,17 +25,12 @@ struct Sse2 {
   static std::int32_t CountLanes(Vec v) {
     return __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(v)));
   }
-  static Vec FirstLanes(std::int32_t n) {
-    const __m128i lane_index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lane_index);
-  }
 };
 
 }  // namespace
 
-std::int32_t CountRowsSse2(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                           std::int32_t last_row, CountContext& /*context*/) {
-  return vector_count::CountRows<Sse2>(grids, shape, first_row, last_row);
+std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  return row_sweep::CountCase<Sse2>(grids, shape, bands);
 }
 
 }  // namespace gridcount

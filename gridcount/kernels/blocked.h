@@ -1,29 +1,20 @@
 // The blocked counter: each Image vector is loaded once and compared for several anchor rows
-// at once, written over a set of vector operations `V` that each kernel file supplies for its
-// instruction set.
-//
-// The linkage rule of count_vector.h holds here too: every template depends on V, which lives
-// in the kernel file's unnamed namespace, so each copy has internal linkage and that file's
-// flags only; nothing calls an inline function of another header. Only compiler builtins are
-// used besides V.
-//
-// V provides: kLanes; kLaneBits; Vec; Zero(); Load(const uint8_t*); Broadcast(const uint8_t*)
-// (the cell in every lane); OrDiffer(acc, a, b) (acc | (a ^ b)); ZeroLanes(v) and Differ(p, q)
-// (bit kLaneBits * t set where lane t is zero, where the vectors at p and q differ, every other
-// bit clear; as uint64_t); NonzeroFrom(n) (lanes 0..n-1 zero, the others not). kLaneBits is 1
-// where the instruction set gathers a bit per lane; a wider spacing lets one without such an
-// instruction build its masks from a narrowed vector.
-#ifndef GRIDCOUNT_COUNT_BLOCK_H_
-#define GRIDCOUNT_COUNT_BLOCK_H_
+// at once, written over an op struct `V` (gridcount/kernels/ops.h). V supplies kLanes,
+// kLaneBits, Vec, Zero, Load, Broadcast, FirstLanes, OrDiffer, ZeroLanes and Differ. Which
+// stages a block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h).
+#ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
+#define GRIDCOUNT_KERNELS_BLOCKED_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "gridcount/count.h"
 #include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
+#include "gridcount/kernels/probe_policy.h"
 
 namespace gridcount {
-namespace block_count {
+namespace blocked {
 
 // Whether the anchor whose Image cell under Pattern cell (i, 1) is `image_row` matches Pattern
 // rows i .. i + rows - 1, `pattern_row` being row i: row by row, vector by vector, up to the
@@ -55,17 +46,15 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (!kAll && (a < first || a > last)) continue;
-      const typename V::Vec cell = V::Broadcast(pattern_rows[a] + j);
+      const typename V::Vec cell = V::Broadcast(pattern_rows[a][j]);
 #pragma GCC unroll 8
       for (int k = 0; k < kVecs; ++k) acc[a][k] = V::OrDiffer(acc[a][k], cells[k], cell);
     }
   }
 }
 
-// A block with at most this many alive anchors finishes them one by one. Measured on the
-// generated file's cases: a 16th of the block's anchors, an 8th and a 32nd were alike within
-// the noise, a 4th was slower on case 7; with it the tiled case 9 takes no longer than the row
-// sweep, where without it the blocks took 2.7 times as long.
+// A block with at most a kSparseShare-th of its anchors alive finishes them one by one
+// (the share measured best: bench/README.md).
 constexpr std::int32_t kSparseShare = 16;
 template <class V, int kRows, int kVecs>
 constexpr std::int32_t kSparseAnchors = (V::kLanes * kRows * kVecs) / kSparseShare;
@@ -100,14 +89,11 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
   return count;
 }
 
-// How a block went, for the blocks after it: the stage (Image row r0 + stage) at which it
-// was left with no anchor alive or only a few, or -1 when it compared every stage.
-struct BlockOutcome {
-  std::int32_t count;
-  std::int32_t failed_stage;
-  bool probed;     // a probe stage ran
-  bool probe_hit;  // a probe left no anchor alive
-};
+// Zero in lanes 0 .. n-1, nonzero in the others: lanes past a row's last anchor start failed.
+template <class V>
+typename V::Vec FailedFrom(std::int32_t n) {
+  return V::OrDiffer(V::Zero(), V::FirstLanes(n), V::Broadcast(0xFF));
+}
 
 // The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
 // with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
@@ -120,11 +106,10 @@ struct BlockOutcome {
 //
 // The stages need not run in order: an anchor matches when all its cells agree, whichever
 // are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
-// so no order can be seen in a count, in what is printed or in where a run stops. So before
-// the stages in order, the block runs the stages in `probes` (-1 for none) that lie under
-// every anchor row: Image rows where blocks before it failed. On structured grids neighbouring
-// anchors fail at the same Image row, and one such stage can end the whole block; the stages
-// in order then skip it.
+// so no order can be seen in a count, in what is printed or in where a run stops. So the
+// block runs `first` before the stages in order, those of them that lie under every anchor
+// row (kRows - 1 <= s <= h1 - 1, so that no anchor is left alive for want of a comparison);
+// one such stage can end the whole block.
 //
 // Once every anchor row has started, the block is left after the first stage at which no
 // anchor still being compared is alive; and when only a few are (as where a tiled Pattern
@@ -133,16 +118,17 @@ struct BlockOutcome {
 // block.
 // REQUIRES: 1 <= lanes_in_last <= L; every anchor of the block fits in the Image's extent.
 template <class V, int kRows, int kVecs>
-BlockOutcome CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
+std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
                         std::int32_t h1, std::int32_t lanes_in_last,
-                        const std::int32_t (&probes)[2]) {
+                        const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   using Vec = typename V::Vec;
+  constexpr std::int32_t kNone = ProbePolicy::kNone;
   Vec acc[kRows][kVecs];
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs - 1; ++k) acc[a][k] = V::Zero();
-    acc[a][kVecs - 1] = V::NonzeroFrom(lanes_in_last);
+    acc[a][kVecs - 1] = FailedFrom<V>(lanes_in_last);
   }
   // The number of anchors of rows `from` .. kRows - 1 still alive.
   auto alive_from = [&acc](int from) {
@@ -159,134 +145,131 @@ BlockOutcome CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
   // Stage s compares Image row r0 + s with Pattern row s - a for each anchor row a that has
   // one there: rows first..last.
   auto run_stage = [&](std::int32_t s) {
-    const int first = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
-    const int last = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
+    const int first_row = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
+    const int last_row = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
     const std::uint8_t* pattern_rows[kRows];
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
-      pattern_rows[a] = a >= first && a <= last
+      pattern_rows[a] = a >= first_row && a <= last_row
                             ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
                             : pattern;
     }
     const std::uint8_t* image_row = image + static_cast<std::ptrdiff_t>(s) * kImageSide;
-    if (first == 0 && last == kRows - 1) {
-      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first, last, w1);
+    if (first_row == 0 && last_row == kRows - 1) {
+      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first_row, last_row, w1);
     } else {
-      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first, last, w1);
+      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first_row, last_row, w1);
     }
   };
 
-  // A probe runs only where its stage lies under every anchor row, kRows - 1 <= s <= h1 - 1,
-  // so that no anchor is left alive for want of a comparison.
-  std::int32_t probed[2] = {-1, -1};
+  std::int32_t ran[2] = {kNone, kNone};
   for (int p = 0; p < 2; ++p) {
-    const std::int32_t s = probes[p];
-    if (s < kRows - 1 || s > h1 - 1 || s == probed[0]) continue;
+    const std::int32_t s = first.stage[p];
+    if (s < kRows - 1 || s > h1 - 1 || s == ran[0]) continue;
     run_stage(s);
-    probed[p] = s;
-    if (alive_from(0) == 0) return {0, s, true, true};
+    ran[p] = s;
+    if (alive_from(0) == 0) {
+      *outcome = {s, true, true};
+      return 0;
+    }
   }
-  const bool any_probe = probed[0] >= 0 || probed[1] >= 0;
+  const bool probed = ran[0] != kNone || ran[1] != kNone;
 
   const std::int32_t stages = h1 + kRows - 1;
   for (std::int32_t s = 0; s < stages; ++s) {
-    if (s != probed[0] && s != probed[1]) run_stage(s);
+    if (s != ran[0] && s != ran[1]) run_stage(s);
     // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
     // Rows before `unfinished` have seen their whole Pattern; their counts are final.
     if (s >= kRows - 1 && s + 1 < stages) {
       const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
       const std::int32_t alive = alive_from(unfinished);
-      if (alive == 0) return {alive_from(0), s, any_probe, false};
+      if (alive == 0) {
+        *outcome = {s, probed, false};
+        return alive_from(0);
+      }
       if (alive <= kSparseAnchors<V, kRows, kVecs>) {
-        return {FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1), s,
-                any_probe, false};
+        *outcome = {s, probed, false};
+        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1);
       }
     }
   }
-  return {alive_from(0), -1, any_probe, false};
+  *outcome = {kNone, probed, false};
+  return alive_from(0);
 }
 
 // CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
 template <class V, int kRows, int kVecs>
-BlockOutcome CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
+std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
                             const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
-                            std::int32_t lanes_in_last, const std::int32_t (&probes)[2]) {
+                            std::int32_t lanes_in_last, const ProbePolicy::FirstStages& first,
+                            BlockOutcome* outcome) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
       return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 probes);
+                                                 first, outcome);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
       return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 probes);
+                                                 first, outcome);
     }
   }
-  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, probes);
+  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, first, outcome);
 }
 
-// Probes that keep leaving anchors alive cost a stage each for nothing that the stages in
-// order would not have found as soon: after this many misses in a row, probing pauses for a
-// number of blocks that doubles with each further miss, from 1 up to 2^kMaxPauseDoublings.
-constexpr std::int32_t kProbeMissesBeforePause = 2;
-constexpr std::int32_t kMaxPauseDoublings = 6;
-
-// The blocked counter for V: blocks of kRows anchor rows by kVecs vectors of anchor columns,
-// smaller at the bottom and the right. A vector is loaded only if it holds an anchor, so a
-// load reaches at most L - 1 cells past the Image cell under the last anchor's last Pattern
-// column: past w2, into the next row or the grid's slack. Each block probes first the Image
-// rows where the block above it and the block before it failed (`context`, carried from band
-// to band within a case).
-// REQUIRES: as RowCounter (gridcount/count.h).
+// Anchor rows first_row .. last_row in blocks of kRows anchor rows by kVecs vectors of anchor
+// columns, smaller at the bottom and the right, each block with the stages `policy` gives it
+// run first. A vector is loaded only if it holds an anchor, so a load reaches at most L - 1
+// cells past the Image cell under the last anchor's last Pattern column: past w2, into the
+// next row or the grid's slack.
 template <class V, int kRows, int kVecs>
 std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                       std::int32_t last_row, CountContext& context) {
+                       std::int32_t last_row, ProbePolicy& policy) {
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
-  static_assert(kBlockColumns * CountContext::kMaxBlockColumns >= kImageSide,
-                "a block column's failed row has no place in the context");
+  static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
+                "the probe policy has no room for every block column");
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
   std::int32_t count = 0;
   for (std::int32_t r = first_row; r <= last_row; r += kRows) {
     const int rows = last_row - r + 1 < kRows ? static_cast<int>(last_row - r + 1) : kRows;
     const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
-    context.failed_row_left = 0;
     for (std::int32_t c = 0, column = 0; c < anchors; c += kBlockColumns, ++column) {
       const std::int32_t left = anchors - c;
       const int vecs =
           left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
       const std::int32_t lanes_in_last =
           left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
-      // Failed rows are kept as Image rows from 1 (0 for none); a probe is a stage of this
-      // block, counted from its top row r.
-      std::int32_t probes[2] = {-1, -1};
-      if (context.pause > 0) {
-        --context.pause;
-      } else {
-        const std::int32_t above = context.failed_row_above[column];
-        const std::int32_t before = context.failed_row_left;
-        if (above > 0) probes[0] = above - r;
-        if (before > 0) probes[1] = before - r;
-      }
-      const BlockOutcome outcome = CountPartBlock<V, kRows, kVecs>(
-          rows, vecs, grids.pattern, image_top + c, shape.w1, shape.h1, lanes_in_last, probes);
-      count += outcome.count;
-      const std::int32_t failed_row = outcome.failed_stage < 0 ? 0 : r + outcome.failed_stage;
-      context.failed_row_above[column] = failed_row;
-      context.failed_row_left = failed_row;
-      if (outcome.probe_hit) {
-        context.misses = 0;
-      } else if (outcome.probed && ++context.misses >= kProbeMissesBeforePause) {
-        const std::int32_t doublings = context.misses - kProbeMissesBeforePause;
-        context.pause = std::int32_t{1}
-                        << (doublings < kMaxPauseDoublings ? doublings : kMaxPauseDoublings);
-      }
+      BlockOutcome outcome;
+      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
+                                               shape.h1, lanes_in_last, policy.Probes(r, column),
+                                               &outcome);
+      policy.Record(r, column, outcome);
     }
   }
   return count;
 }
 
-}  // namespace block_count
+// Every band that `bands` hands out, with one probe policy carried from band to band.
+template <class V, int kRows, int kVecs>
+std::int32_t CountBands(const Grids& grids, const CaseShape& shape, Bands& bands,
+                        ProbePolicy& policy) {
+  std::int32_t count = 0;
+  for (Band band{}; bands.Next(&band);) {
+    count += CountRows<V, kRows, kVecs>(grids, shape, band.first, band.last, policy);
+  }
+  return count;
+}
+
+// The blocked counter's CaseCounter for V (gridcount/kernels/kernel.h): what the policy
+// learns stays within the case.
+template <class V, int kRows, int kVecs>
+std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  ProbePolicy policy;
+  return CountBands<V, kRows, kVecs>(grids, shape, bands, policy);
+}
+
+}  // namespace blocked
 }  // namespace gridcount
 
-#endif  // GRIDCOUNT_COUNT_BLOCK_H_
+#endif  // GRIDCOUNT_KERNELS_BLOCKED_H_

@@ -1,24 +1,18 @@
-// The vector row counter, written once over a set of vector operations `V` that each kernel
-// file supplies for its instruction set.
-//
-// Every instantiation names the kernel file's own `V`, which lives in that file's unnamed
-// namespace, so each copy has internal linkage and is compiled with that file's flags only.
-// For the same reason nothing here calls an inline function of another header: an
-// out-of-line copy of it, compiled with AVX2 flags, could be the one the linker keeps for
-// every caller. Only compiler builtins are used besides V.
-//
-// V provides: kLanes; Vec; Load(const uint8_t*); Broadcast(uint8_t); Equal(a, b); And(a, b);
-// AllLanes(v) (every lane set); NoLane(v); CountLanes(v); FirstLanes(n) (lanes 0..n-1 set).
-#ifndef GRIDCOUNT_COUNT_VECTOR_H_
-#define GRIDCOUNT_COUNT_VECTOR_H_
+// The row sweep: one anchor row at a time, Pattern row by Pattern row, written once over an
+// op struct `V` (gridcount/kernels/ops.h). V supplies kLanes, Vec, Load, Broadcast,
+// FirstLanes, Equal, And, AllLanes, NoLane and CountLanes.
+#ifndef GRIDCOUNT_KERNELS_ROW_SWEEP_H_
+#define GRIDCOUNT_KERNELS_ROW_SWEEP_H_
 
 #include <cstddef>
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
 
 namespace gridcount {
-namespace vector_count {
+namespace row_sweep {
 
 constexpr int kWordBits = 64;
 constexpr int kMaxAliveWords = (kImageSide + kWordBits - 1) / kWordBits;
@@ -125,17 +119,17 @@ std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r
   return CountRowWide<V, 1>(grids, shape, r);
 }
 
-// The row sweep's counter for V, one anchor row after the other.
-// REQUIRES: as RowCounter (gridcount/count.h).
+// The row sweep's CaseCounter for V (gridcount/kernels/kernel.h).
 template <class V>
-std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                       std::int32_t last_row) {
+std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands) {
   std::int32_t count = 0;
-  for (std::int32_t r = first_row; r <= last_row; ++r) count += CountRow<V>(grids, shape, r);
+  for (Band band{}; bands.Next(&band);) {
+    for (std::int32_t r = band.first; r <= band.last; ++r) count += CountRow<V>(grids, shape, r);
+  }
   return count;
 }
 
-}  // namespace vector_count
+}  // namespace row_sweep
 }  // namespace gridcount
 
-#endif  // GRIDCOUNT_COUNT_VECTOR_H_
+#endif  // GRIDCOUNT_KERNELS_ROW_SWEEP_H_

@@ -1,7 +1,6 @@
-// Every kernel this CPU can run is checked against the scalar reference on seeded random
-// cases, and all of them on a few cases counted by hand.
-#include "gridcount/count.h"
-
+// Every kernel this CPU can run, and the 64-lane test kernel, counts as the scalar reference
+// does: on a few cases counted by hand, on seeded random cases and on grids made for the
+// blocked kernels' probes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,45 +12,35 @@
 #include <string>
 #include <vector>
 
-#include "gridcount/count_case.h"
-#include "gridcount/count_lanes64.h"
+#include "gridcount/kernels/bands.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/probe_policy.h"
+#include "gridcount/kernels/scalar.h"
+#include "gridcount/kernels/table.h"
+#include "tests/test_kernel_lanes64.h"
 
 namespace gridcount {
 namespace {
 
-std::vector<Kernel> Kernels() {
-  Kernel kernels[kMaxKernels];
-  const int n = AvailableKernels(kernels);
-  return std::vector<Kernel>(kernels, kernels + n);
+// Every fitting anchor row of the case, in the counting step's bands.
+std::int32_t CountAllRows(CaseCounter count, const Grids& grids, const CaseShape& shape) {
+  StepBands bands(shape.h2 - shape.h1 + 1);
+  return count(grids, shape, bands);
 }
 
-// What the counting tests check: the kernels this CPU runs and the 64-lane test kernel,
-// which runs the blocked counter's 64-lane paths also where AVX-512 is missing.
-std::vector<Kernel> KernelsUnderTest() {
-  std::vector<Kernel> kernels = Kernels();
-  kernels.insert(kernels.end() - 1, kLanes64Kernel);
+// The 64-lane test kernel with one probe policy for every case it counts, whatever another
+// case left in it: no count may depend on it.
+std::int32_t CountLanes64LeftOverPolicy(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  static ProbePolicy policy;
+  return CountLanes64BlocksWith(policy, grids, shape, bands);
+}
+
+// The kernels under test, the production choice and the test kernel with a left-over policy.
+std::vector<Kernel> KernelsAndChoice() {
+  std::vector<Kernel> kernels = KernelsUnderTest();
+  kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
+  kernels.push_back({"lanes64-blocks, left-over policy", CountLanes64LeftOverPolicy, 0, 1});
   return kernels;
-}
-
-std::int32_t CountAllRows(RowCounter count_row, const Grids& grids, const CaseShape& shape) {
-  CountContext context{};
-  return count_row(grids, shape, 1, shape.h2 - shape.h1 + 1, context);
-}
-
-TEST(AvailableKernels, EndWithScalarAndFastestIsAmongThem) {
-  const std::vector<Kernel> kernels = Kernels();
-  ASSERT_GE(kernels.size(), 1u);
-  ASSERT_LE(kernels.size(), static_cast<std::size_t>(kMaxKernels));
-  EXPECT_EQ(kernels.back().count_row, CountRowsScalar);
-  for (std::int32_t w1 : {1, 31, 64, 100, 150, 151}) {
-    for (std::int32_t h1 : {1, 2, 100, 101, 151}) {
-      const CaseShape shape{w1, h1, kImageSide, kImageSide};
-      const RowCounter fastest = FastestKernel(shape);
-      EXPECT_TRUE(std::any_of(kernels.begin(), kernels.end(),
-                              [&](const Kernel& k) { return k.count_row == fastest; }))
-          << w1 << "x" << h1;
-    }
-  }
 }
 
 // Grid rows are written as digit strings; every cell outside them, slack included, holds
@@ -82,7 +71,7 @@ CaseShape Put(const HandCase& hand, Grids& grids) {
           static_cast<std::int32_t>(hand.image.size())};
 }
 
-TEST(CountRow, HandCountedCases) {
+TEST(Kernels, HandCountedCases) {
   const std::string ones(kImageSide, '1');
   std::string ones_zero_at_1000 = ones;
   ones_zero_at_1000[999] = '0';
@@ -110,8 +99,8 @@ TEST(CountRow, HandCountedCases) {
   auto grids = std::make_unique<Grids>();
   for (const HandCase& hand : kCases) {
     const CaseShape shape = Put(hand, *grids);
-    for (const Kernel& kernel : KernelsUnderTest()) {
-      EXPECT_EQ(CountAllRows(kernel.count_row, *grids, shape), hand.count)
+    for (const Kernel& kernel : KernelsAndChoice()) {
+      EXPECT_EQ(CountAllRows(kernel.count, *grids, shape), hand.count)
           << hand.name << ", kernel " << kernel.name;
     }
   }
@@ -137,8 +126,19 @@ constexpr std::uint8_t kOtherOutside = 0x5A;
 // Caps the cells a single-value case compares over all its bands.
 constexpr std::int64_t kMaxFullMatchCells = 8'000'000;
 
-struct Band {
-  std::int32_t first, last;  // anchor rows
+// Hands out the bands it holds.
+class ListBands final : public Bands {
+ public:
+  explicit ListBands(const std::vector<Band>& bands) : bands_(bands) {}
+  bool Next(Band* band) override {
+    if (next_ == bands_.size()) return false;
+    *band = bands_[next_++];
+    return true;
+  }
+
+ private:
+  const std::vector<Band>& bands_;
+  std::size_t next_ = 0;
 };
 
 struct RandomCase {
@@ -275,81 +275,44 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
 }
 
 // Every kernel the CPU runs, each called directly, and the production choice.
-TEST(CountRow, KernelsMatchScalarOnRandomCases) {
+TEST(Kernels, MatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
-  std::vector<Kernel> kernels = KernelsUnderTest();
+  const std::vector<Kernel> kernels = KernelsAndChoice();
   // Named in the test report, so that a run on another system shows what it checked.
   std::string names;
-  for (const Kernel& kernel : kernels)
+  for (const Kernel& kernel : KernelsUnderTest()) {
     names += (names.empty() ? "" : " ") + std::string(kernel.name);
-  RecordProperty("kernels", names);
-  kernels.push_back({"chosen", SelectRowCounter()});
+  }
+  RecordProperty("checked", names);
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
-    std::vector<std::int32_t> expected;
-    CountContext unused{};
+    ListBands reference_bands(rc.bands);
+    const std::int32_t expected = CountScalar(*grids, rc.shape, reference_bands);
+    std::string rows;
     for (const Band& band : rc.bands) {
-      expected.push_back(CountRowsScalar(*grids, rc.shape, band.first, band.last, unused));
+      rows += " " + std::to_string(band.first) + ".." + std::to_string(band.last);
     }
     // The second pass changes only cells outside the case: no count, the reference's
-    // included, may move. Each kernel carries its context from band to band, as a case does;
-    // the second pass starts from what the first left, as a later case would if the context
-    // were not reset: no count may depend on it.
-    std::vector<CountContext> contexts(kernels.size(), CountContext{});
+    // included, may move. Each kernel takes all the case's bands in one call, as a case does.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
-      for (std::size_t b = 0; b < rc.bands.size(); ++b) {
-        const Band& band = rc.bands[b];
-        for (std::size_t k = 0; k < kernels.size(); ++k) {
-          ASSERT_EQ(kernels[k].count_row(*grids, rc.shape, band.first, band.last, contexts[k]),
-                    expected[b])
-              << rc.Describe(seed) << ", anchor rows " << band.first << ".." << band.last
-              << ", outside " << int{outside} << ", kernel " << kernels[k].name;
-        }
+      for (const Kernel& kernel : kernels) {
+        ListBands bands(rc.bands);
+        ASSERT_EQ(kernel.count(*grids, rc.shape, bands), expected)
+            << rc.Describe(seed) << ", anchor rows" << rows << ", outside " << int{outside}
+            << ", kernel " << kernel.name;
       }
     }
   }
-}
-
-// A run counts with a vector kernel wherever the CPU has one: falling back to the scalar
-// reference changes no count, only makes the run tens of times slower.
-TEST(AvailableKernels, RunsCountWithAVectorKernelWhereThereIsOne) {
-  if (Kernels().size() == 1) {
-    GTEST_SKIP() << "no vector kernel in this build for this CPU: only the scalar one can run";
-  }
-  EXPECT_NE(SelectRowCounter(), CountRowsScalar);
-  std::string scalar_shapes;
-  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
-    for (std::int32_t h1 : {1, 2, 5, 11, 150, 151}) {
-      for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
-        if (FastestKernel({w1, h1, side, side}) == CountRowsScalar) {
-          scalar_shapes += " " + std::to_string(w1) + "x" + std::to_string(h1) + " in " +
-                           std::to_string(side) + ";";
-        }
-      }
-    }
-  }
-  EXPECT_EQ(scalar_shapes, "") << "counted with the scalar kernel";
-}
-
-// The fitting anchor rows of a case in CountCase's bands, with one context for the case.
-std::int32_t CountInBands(RowCounter count_row, const Grids& grids, const CaseShape& shape,
-                          CountContext& context) {
-  const std::int32_t last_fitting_row = shape.h2 - shape.h1 + 1;
-  std::int32_t count = 0;
-  for (std::int32_t r = 1; r <= last_fitting_row; r = BandEnd(r, last_fitting_row) + 1) {
-    count += count_row(grids, shape, r, BandEnd(r, last_fitting_row), context);
-  }
-  return count;
 }
 
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are
 // always right, always wrong, or find nothing to end, with blocks cut short at the right and
-// at the bottom. Every kernel, its context carried through the case's bands, must count as
-// the reference does; and so again when the context is the one another case left.
-TEST(CountRow, ProbingShapes) {
+// at the bottom. Every kernel, its probe policy carried through the case's bands, must count
+// as the reference does; and so must the test kernel with the policy other cases left.
+TEST(Kernels, ProbingShapes) {
   // Rows cycle through three values in the Pattern and the Image alike, so that only every
   // third anchor row can match and a probe that takes the wrong Pattern row fails.
   auto ground = [](std::int32_t row) { return static_cast<std::uint8_t>(1 + row % 3); };
@@ -383,8 +346,6 @@ TEST(CountRow, ProbingShapes) {
   for (std::int32_t i = 1; i <= kPatternSide; ++i) {
     std::memset(grids->pattern + PatternIndex(i, 1), ground(i), kPatternSide);
   }
-  const std::vector<Kernel> kernels = KernelsUnderTest();
-  std::vector<CountContext> left(kernels.size(), CountContext{});
   for (const Shape& shape : kShapes) {
     const CaseShape& s = shape.shape;
     for (std::int32_t r = 1; r <= kImageSide; ++r) {
@@ -392,54 +353,12 @@ TEST(CountRow, ProbingShapes) {
         grids->image[ImageIndex(r, c)] = shape.mark(r, c) ? kMark : ground(r);
       }
     }
-    CountContext unused{};
-    const std::int32_t expected = CountInBands(CountRowsScalar, *grids, s, unused);
-    for (std::size_t k = 0; k < kernels.size(); ++k) {
-      CountContext fresh{};
-      EXPECT_EQ(CountInBands(kernels[k].count_row, *grids, s, fresh), expected)
-          << shape.name << ", kernel " << kernels[k].name;
-      EXPECT_EQ(CountInBands(kernels[k].count_row, *grids, s, left[k]), expected)
-          << shape.name << ", kernel " << kernels[k].name << ", the last case's context";
+    const std::int32_t expected = CountAllRows(CountScalar, *grids, s);
+    for (const Kernel& kernel : KernelsAndChoice()) {
+      EXPECT_EQ(CountAllRows(kernel.count, *grids, s), expected)
+          << shape.name << ", kernel " << kernel.name;
     }
   }
-}
-
-[[maybe_unused]] bool Listed(const char* name) {
-  const std::vector<Kernel> kernels = Kernels();
-  return std::any_of(kernels.begin(), kernels.end(),
-                     [&](const Kernel& k) { return std::string(k.name) == name; });
-}
-
-// The tests above run whatever AvailableKernels lists; these say when the build or the CPU
-// leaves a vector kernel out of them.
-#if defined(__x86_64__) || defined(__i386__)
-TEST(AvailableKernels, ListTheAvx512KernelWhereTheCpuHasIt) {
-  if (!GRIDTOOLS_VECTOR_KERNELS) {
-    GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is tested";
-  }
-  if (!GRIDTOOLS_AVX512) {
-    GTEST_SKIP() << "built with GRIDTOOLS_AVX512=OFF: the avx512-blocks kernel is left unused";
-  }
-  __builtin_cpu_init();
-  if (!(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl"))) {
-    GTEST_SKIP() << "this CPU lacks AVX-512 F/BW/VL: the avx512-blocks kernel is not tested";
-  }
-  EXPECT_TRUE(Listed("avx512-blocks"));
-}
-#endif
-
-// Every AArch64 CPU has Advanced SIMD, so there both NEON kernels must be listed.
-TEST(AvailableKernels, ListTheNeonKernelsOnAarch64) {
-#if defined(__aarch64__)
-  if (!GRIDTOOLS_VECTOR_KERNELS) {
-    GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is tested";
-  }
-  EXPECT_TRUE(Listed("neon-blocks"));
-  EXPECT_TRUE(Listed("neon"));
-#else
-  GTEST_SKIP() << "not an AArch64 build: the NEON kernels are built for AArch64 only";
-#endif
 }
 
 }  // namespace

@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# gridcount against its build at 24090ca (BEFORE=<commit> for another), before the blocked
-# counters probed the rows where their neighbours failed and before the loader's register
-# loop, on two files: the generated one and one of other data (bench/make_other_data.py).
-# The old build comes from a temporary git worktree. One hyperfine run holds ROUNDS rounds of
-# RUNS runs of each program on each file, all taking turns, so that load from other work
-# falls on all alike. With AVX2_ONLY=1 both builds leave their AVX-512 kernel unused, which
-# measures the AVX2 path on a CPU that has AVX-512. Targets on an AVX2-only CPU: at most 0.55
-# of the old time on the generated file, at most 1.10 on the other data; peak RSS at most
-# 8 MiB.
+# gridcount against its own build at COMMIT, on the generated file and on a file of other data
+# (bench/make_other_data.py):
+#   bash bench/against.sh COMMIT
+# The old build comes from a temporary git worktree. Both must write the same trel.sol and
+# console bytes on both files; then one hyperfine run holds ROUNDS rounds of RUNS runs of each
+# program on each file, all taking turns, so that load from other work falls on all alike.
+# With AVX2_ONLY=1 both builds leave their AVX-512 kernel unused (-DGRIDTOOLS_AVX512=OFF, or
+# the old CPU probe told that AVX-512 is missing), which measures the AVX2 path on a CPU that
+# has AVX-512. Prints now/before per file and gridcount's peak RSS.
+[ $# -eq 1 ] || { echo "usage: bash bench/against.sh COMMIT" >&2; exit 2; }
 if [ "${AVX2_ONLY:-0}" = 1 ]; then
   BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-before=${BEFORE:-24090ca}
+before=$1
 avx512=ON
 [ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
 cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
 cmake --build "$build" >/dev/null
 
-# The old build has no setting for it: its CPU probe is told that AVX-512 is missing.
+# Leaves the AVX-512 kernel of the old build unused, by the setting where it has one, or else
+# by telling its CPU probe that AVX-512 is missing.
 no_avx512() {
-  sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
-    gridcount/count_select_x86.cc
-  grep -q 'sets.avx512 = false' gridcount/count_select_x86.cc ||
-    { echo "cannot leave out the AVX-512 kernel at $before" >&2; exit 1; }
+  if grep -q GRIDTOOLS_AVX512 CMakeLists.txt; then
+    old_cmake_args=(-DGRIDTOOLS_AVX512=OFF)
+  elif [ -f gridcount/count_select_x86.cc ] && grep -q 'sets.avx512 = sets.avx2 &&' gridcount/count_select_x86.cc; then
+    sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
+      gridcount/count_select_x86.cc
+  elif grep -rqi avx512 gridcount; then
+    echo "cannot leave out the AVX-512 kernel at $before" >&2
+    exit 1
+  fi
 }
 if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
 

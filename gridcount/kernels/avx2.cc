@@ -1,0 +1,58 @@
+// The AVX2 kernels: the row sweep and the blocked counter at 32 lanes.
+#include <immintrin.h>
+
+#include "gridcount/kernels/blocked.h"
+#include "gridcount/kernels/row_sweep.h"
+
+namespace gridcount {
+namespace {
+
+struct Avx2 {
+  static constexpr std::int32_t kLanes = 32;
+  static constexpr int kLaneBits = 1;
+  using Vec = __m256i;
+  static Vec Zero() { return _mm256_setzero_si256(); }
+  static Vec Load(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static Vec Broadcast(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+  static Vec FirstLanes(std::int32_t n) {
+    const __m256i lane_index =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), lane_index);
+  }
+  static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  static Vec OrDiffer(Vec acc, Vec a, Vec b) {
+    return _mm256_or_si256(acc, _mm256_xor_si256(a, b));
+  }
+  static bool AllLanes(Vec v) { return _mm256_testc_si256(v, _mm256_set1_epi8(-1)) != 0; }
+  static bool NoLane(Vec v) { return _mm256_testz_si256(v, v) != 0; }
+  static std::int32_t CountLanes(Vec v) {
+    return __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(v)));
+  }
+  static std::uint64_t ZeroLanes(Vec v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(Equal(v, Zero())));
+  }
+  static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Equal(Load(p), Load(q))));
+  }
+};
+
+// 5 anchor rows by 2 vectors: 10 accumulators, 2 Image vectors, a broadcast cell and a
+// difference fit in the 16 vector registers (other shapes measured: bench/README.md).
+constexpr int kBlockRows = 5;
+constexpr int kBlockVecs = 2;
+
+}  // namespace
+
+std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  return row_sweep::CountCase<Avx2>(grids, shape, bands);
+}
+
+std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  return blocked::CountCase<Avx2, kBlockRows, kBlockVecs>(grids, shape, bands);
+}
+
+}  // namespace gridcount

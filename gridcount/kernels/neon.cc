@@ -1,0 +1,50 @@
+// The Advanced SIMD (NEON) blocked counter of AArch64 at 16 lanes. Every AArch64 CPU has these
+// instructions, so the file needs no flags of its own.
+#include <arm_neon.h>
+
+#include "gridcount/kernels/blocked.h"
+
+namespace gridcount {
+namespace {
+
+struct Neon {
+  static constexpr std::int32_t kLanes = 16;
+  // Lane masks hold 4 bits per lane: narrowing each 16-bit pair of compare lanes by 4 bits
+  // turns the vector into a 64-bit mask in one instruction (AArch64 has none that gathers a
+  // bit per lane), and keeping only the lowest bit of each nibble leaves one bit per lane for
+  // popcount and ctz.
+  static constexpr int kLaneBits = 4;
+  static constexpr std::uint64_t kLowBitOfEachNibble = 0x1111111111111111;
+  using Vec = uint8x16_t;
+  static Vec Zero() { return vdupq_n_u8(0); }
+  static Vec Load(const std::uint8_t* p) { return vld1q_u8(p); }
+  static Vec Broadcast(std::uint8_t v) { return vdupq_n_u8(v); }
+  static Vec FirstLanes(std::int32_t n) {
+    static constexpr std::uint8_t kLaneIndex[kLanes] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                        8, 9, 10, 11, 12, 13, 14, 15};
+    return vcltq_u8(vld1q_u8(kLaneIndex), vdupq_n_u8(static_cast<std::uint8_t>(n)));
+  }
+  static Vec OrDiffer(Vec acc, Vec a, Vec b) { return vorrq_u8(acc, veorq_u8(a, b)); }
+  static std::uint64_t LaneMask(Vec lanes) {
+    const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(lanes), 4);
+    return vget_lane_u64(vreinterpret_u64_u8(nibbles), 0) & kLowBitOfEachNibble;
+  }
+  static std::uint64_t ZeroLanes(Vec v) { return LaneMask(vceqzq_u8(v)); }
+  static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
+    return LaneMask(vmvnq_u8(vceqq_u8(Load(p), Load(q))));
+  }
+};
+
+// 5 anchor rows by 3 vectors: the bands of 10 rows split into whole blocks, and GCC keeps the
+// stage's 15 accumulators, 3 Image vectors and its broadcast cells and differences in the 32
+// vector registers, where at 5 x 4 it spills (other shapes measured: bench/README.md).
+constexpr int kBlockRows = 5;
+constexpr int kBlockVecs = 3;
+
+}  // namespace
+
+std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
+  return blocked::CountCase<Neon, kBlockRows, kBlockVecs>(grids, shape, bands);
+}
+
+}  // namespace gridcount

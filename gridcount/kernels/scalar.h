@@ -1,0 +1,21 @@
+// The reference counter: one anchor at a time, one cell at a time, each anchor's test ending
+// at its first mismatching cell. The vector kernels are checked against it.
+#ifndef GRIDCOUNT_KERNELS_SCALAR_H_
+#define GRIDCOUNT_KERNELS_SCALAR_H_
+
+#include <cstdint>
+
+#include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
+
+namespace gridcount {
+
+// A CaseCounter (gridcount/kernels/kernel.h).
+std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, Bands& bands);
+
+// The scalar reference's table row, the last of every table.
+inline constexpr Kernel kScalarKernel = {"scalar", CountScalar, 0, 1};
+
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_KERNELS_SCALAR_H_

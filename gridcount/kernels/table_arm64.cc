@@ -1,0 +1,25 @@
+// The kernels of AArch64 in priority order. Advanced SIMD is part of every such CPU, so
+// nothing is asked of it. The NEON blocks were ahead of a NEON row sweep on every shape
+// measured (bench/README.md), so no sweep is built here.
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/scalar.h"
+#include "gridcount/kernels/table.h"
+
+namespace gridcount {
+
+std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+
+namespace {
+
+const Kernel kTable[] = {
+    {"neon-blocks", CountNeonBlocks, 0, 1},
+    kScalarKernel,
+};
+
+}  // namespace
+
+KernelList TableKernels() { return ListOf(kTable); }
+
+std::uint32_t CpuInstructionSets() { return 0; }
+
+}  // namespace gridcount

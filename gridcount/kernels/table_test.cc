@@ -1,0 +1,135 @@
+// The kernel table, which the tests, the fuzz target, the benchmarks and the test stages all
+// take their list of kernels from: what it lists on this CPU, and which kernel it chooses.
+#include "gridcount/kernels/table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridcount/kernels/scalar.h"
+#include "tests/test_kernel_lanes64.h"
+
+namespace gridcount {
+namespace {
+
+bool Has(const KernelList& list, const Kernel* kernel) {
+  return std::find(list.begin(), list.end(), kernel) != list.end();
+}
+
+std::string Names(const std::vector<const Kernel*>& kernels) {
+  std::string names;
+  for (const Kernel* kernel : kernels)
+    names += (names.empty() ? "" : " ") + std::string(kernel->name);
+  return names;
+}
+
+TEST(KernelTable, EndsWithTheScalarReference) {
+  const KernelList table = TableKernels();
+  ASSERT_GE(table.size, 1);
+  const Kernel& last = *table.at[table.size - 1];
+  EXPECT_EQ(last.count, CountScalar);
+  EXPECT_EQ(last.needs, 0u) << "every CPU must have a kernel";
+  EXPECT_EQ(last.min_w1, 1) << "every shape must have a kernel";
+  std::set<std::string> names;
+  for (const Kernel* kernel : table) {
+    EXPECT_TRUE(names.insert(kernel->name).second) << "two kernels named " << kernel->name;
+  }
+}
+
+// The kernels this CPU runs are listed, and the tests check every one of them; a kernel that
+// needs only instruction sets a listed one needs is listed too (so that an AVX-512 CPU
+// cannot leave the AVX2 kernels unlisted and unchecked). The stages compare "listed" with what
+// the counting tests record as "checked".
+TEST(KernelTable, EveryKernelThisCpuRunsIsListedAndChecked) {
+  const std::uint32_t cpu = CpuInstructionSets();
+  const KernelList table = TableKernels();
+  const KernelList available = AvailableKernels();
+  const std::vector<Kernel> under_test = KernelsUnderTest();
+  std::vector<const Kernel*> listed, unlisted;
+  for (const Kernel* kernel : table) {
+    const bool runs = (kernel->needs & ~cpu) == 0;
+    EXPECT_EQ(Has(available, kernel), runs) << kernel->name;
+    (runs ? listed : unlisted).push_back(kernel);
+    if (runs) {
+      EXPECT_TRUE(std::any_of(under_test.begin(), under_test.end(),
+                              [&](const Kernel& k) { return k.count == kernel->count; }))
+          << kernel->name << " is not checked";
+    }
+  }
+  for (const Kernel* kernel : available) {
+    EXPECT_TRUE(Has(table, kernel)) << kernel->name << " is listed but not in the table";
+    for (const Kernel* other : table) {
+      if ((other->needs & ~kernel->needs) == 0) {
+        EXPECT_TRUE(Has(available, other))
+            << other->name << " is unlisted although " << kernel->name << " is listed";
+      }
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(available.begin(), available.end(),
+                             [&](const Kernel* a, const Kernel* b) {
+                               return std::find(table.begin(), table.end(), a) <
+                                      std::find(table.begin(), table.end(), b);
+                             }))
+      << "not in table order";
+  RecordProperty("listed", Names(listed));
+  RecordProperty("unlisted", Names(unlisted));
+}
+
+TEST(KernelTable, ChoosesTheFirstListedKernelThatSuitsTheShape) {
+  const KernelList available = AvailableKernels();
+  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
+    for (std::int32_t h1 : {1, 2, 100, 151}) {
+      const CaseShape shape{w1, h1, kImageSide, kImageSide};
+      const Kernel* want = nullptr;
+      for (const Kernel* kernel : available) {
+        if (w1 >= kernel->min_w1) {
+          want = kernel;
+          break;
+        }
+      }
+      EXPECT_EQ(&ChooseKernel(shape), want) << w1 << "x" << h1;
+    }
+  }
+}
+
+// A run counts with a vector kernel wherever the CPU has one: falling back to the scalar
+// reference changes no count, only makes the run tens of times slower.
+TEST(KernelTable, RunsCountWithAVectorKernelWhereThereIsOne) {
+  if (AvailableKernels().size == 1) {
+    GTEST_SKIP() << "no vector kernel in this build for this CPU: only the scalar one can run";
+  }
+  std::string scalar_shapes;
+  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
+    for (std::int32_t h1 : {1, 2, 5, 11, 150, 151}) {
+      for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
+        if (ChooseKernel({w1, h1, side, side}).count == CountScalar) {
+          scalar_shapes += " " + std::to_string(w1) + "x" + std::to_string(h1) + " in " +
+                           std::to_string(side) + ";";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(scalar_shapes, "") << "counted with the scalar kernel";
+}
+
+// Every AArch64 CPU has Advanced SIMD, so a vector build for it must list a vector kernel on
+// every CPU.
+TEST(KernelTable, ListsAVectorKernelOnEveryAarch64Cpu) {
+#if defined(__aarch64__)
+  if (!GRIDTOOLS_VECTOR_KERNELS) {
+    GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is built";
+  }
+  const KernelList table = TableKernels();
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const Kernel* kernel) {
+    return kernel->needs == 0 && kernel->count != CountScalar;
+  }));
+#else
+  GTEST_SKIP() << "not an AArch64 build: the NEON kernel is built for AArch64 only";
+#endif
+}
+
+}  // namespace
+}  // namespace gridcount

@@ -1,0 +1,54 @@
+// The kernels of x86 in priority order. Each counter is defined in its op-struct file, which is
+// compiled for the instruction sets its row needs and is called only where the CPU has them.
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/scalar.h"
+#include "gridcount/kernels/table.h"
+
+namespace gridcount {
+
+std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, Bands& bands);
+std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, Bands& bands);
+
+namespace {
+
+// The AVX2 blocks lose to the AVX2 row sweep on Patterns narrower than their 32 lanes
+// (bench/README.md); the AVX-512 blocks win on every shape measured.
+constexpr std::int32_t kAvx2Lanes = 32;
+
+const Kernel kTable[] = {
+    {"avx512-blocks", CountAvx512Blocks, kSse2 | kAvx2 | kAvx512, 1},
+    {"avx2-blocks", CountAvx2Blocks, kSse2 | kAvx2, kAvx2Lanes},
+    {"avx2", CountAvx2, kSse2 | kAvx2, 1},
+    {"sse2", CountSse2, kSse2, 1},
+    kScalarKernel,
+};
+
+std::uint32_t Probe() {
+  __builtin_cpu_init();
+  std::uint32_t sets = 0;
+  if (__builtin_cpu_supports("sse2")) sets |= kSse2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+    sets |= kAvx2;
+  }
+  // __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
+  // GRIDTOOLS_AVX512=OFF leaves the AVX-512 kernel built but unused, as on a CPU without it.
+  if (GRIDTOOLS_AVX512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl")) {
+    sets |= kAvx512;
+  }
+  return sets;
+}
+
+}  // namespace
+
+KernelList TableKernels() { return ListOf(kTable); }
+
+std::uint32_t CpuInstructionSets() {
+  static const std::uint32_t sets = Probe();
+  return sets;
+}
+
+}  // namespace gridcount

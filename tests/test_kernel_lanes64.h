@@ -1,0 +1,33 @@
+// For tests only: a 64-lane blocked counter over plain arrays of bytes, so that the blocked
+// template's paths at 64 lanes (lane masks of a whole 64-bit word, shifts by 64) run on every
+// CPU, not only where AVX-512 is, and only the thin AVX-512 op struct needs the real CPU.
+#ifndef TESTS_TEST_KERNEL_LANES64_H_
+#define TESTS_TEST_KERNEL_LANES64_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/probe_policy.h"
+
+namespace gridcount {
+
+// A CaseCounter, with the AVX-512 kernel's block shape.
+std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+
+// The same with a probe policy the caller keeps, as one that another case has left: no count
+// may depend on what it learnt.
+std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
+                                    Bands& bands);
+
+// The test kernel as the tests list it beside the table's.
+inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, 0, 1};
+
+// What the counting tests and the fuzz target check: the kernels this CPU runs, in table
+// order, with the 64-lane test kernel before the scalar reference, which stays last.
+std::vector<Kernel> KernelsUnderTest();
+
+}  // namespace gridcount
+
+#endif  // TESTS_TEST_KERNEL_LANES64_H_
