@@ -64,7 +64,7 @@ set(gridtools_gcc_of_CXXABI
 
 # RaiseTo(VAR VERSION): VAR becomes VERSION where that is the higher.
 macro(RaiseTo var version)
-  if("${${var}}" STREQUAL "" OR ${version} VERSION_GREATER ${${var}})
+  if("${${var}}" STREQUAL "" OR "${version}" VERSION_GREATER "${${var}}")
     set(${var} ${version})
   endif()
 endmacro()
