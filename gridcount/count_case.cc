@@ -1,7 +1,7 @@
 #include "gridcount/count_case.h"
 
+#include "runtime/failure.h"
 #include "runtime/guards.h"
-#include "runtime/pending_error.h"
 
 namespace gridcount {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "gridcount/count_case.h"
 #include "gridcount/load.h"
-#include "runtime/pending_error.h"
+#include "runtime/failure.h"
 
 namespace gridcount {
 namespace {
@@ -33,6 +33,8 @@ void RunCounter(const CounterRun& run) {
     std::int32_t count = CountCase(run.grids, shape, run.count_row, run.console);
     run.solution_file.WriteInt(count);
     run.solution_file.EndLine();
+    // A completed case's line goes to the disk at once, so that no later failure can lose it.
+    run.solution_file.Flush();
     rt::IoTest();
     ReadHeader(run.test_file, &shape);
     rt::IoTest();

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "runtime/os.h"
-#include "runtime/os_fault.h"
-#include "runtime/pending_error.h"
+#include "runtime/error_codes.h"
+#include "tests/fault_injecting_os.h"
+#include "tests/runtime_test_hooks.h"
 #include "tests/test_util.h"
 
 namespace gridcount {
@@ -39,16 +39,16 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   rt::TextReader test_file(read_buffer, sizeof(read_buffer));  // one byte is the reader's own
   rt::TextWriter solution_file(solution_buffer, sizeof(solution_buffer));
   rt::TextWriter console(console_buffer, sizeof(console_buffer));
-  os::fault::SetFault(os::fault::kWrite, 1, os::kErrDiskFull);
+  os::fault::SetFault(os::fault::kWrite, 1, rt::kErrDiskFull);
   int status = -1;
   try {
     RunCounter({grids, test_file, solution_file, console, CountRowsScalar});
-  } catch (const os::fault::ExitCalled& exit) {
+  } catch (const testutil::ExitCalled& exit) {
     status = exit.status;
   }
   const long reads = os::fault::Count(os::fault::kRead);
   os::fault::SetFault(os::fault::kWrite, 0, 0);
-  rt::TakePendingError();
+  testutil::TakePendingError();
   EXPECT_EQ(status, 1);
   EXPECT_LE(reads, kFailingCase) << "the run read on past the case whose count failed";
 }

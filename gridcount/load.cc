@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/failure.h"
 #include "runtime/guards.h"
 #include "runtime/pending_error.h"
 

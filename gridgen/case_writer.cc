@@ -1,12 +1,12 @@
 #include "gridgen/case_writer.h"
 
-#include "runtime/pending_error.h"
+#include "runtime/failure.h"
 
 namespace gridgen {
 namespace {
 
-void WriteRows(const std::uint8_t* grid, std::int32_t side, std::int32_t rows,
-               std::int32_t cols, rt::TextWriter& out) {
+void WriteRows(const std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
+               rt::TextWriter& out) {
   for (std::int32_t r = 1; r <= rows; ++r) {
     const std::uint8_t* row = grid + RowOffset(r, side);
     // The first value of a row is written whatever the width; then the columns that the

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/failure.h"
 #include "runtime/guards.h"
-#include "runtime/pending_error.h"
 
 namespace gridgen {
 namespace {
@@ -40,8 +40,7 @@ struct ScatteredMarks {
   std::int32_t marks;
 };
 
-void BuildScatteredMarks(Grid& g, RandomState& random, const ScatteredMarks& p,
-                         bool centre_mark) {
+void BuildScatteredMarks(Grid& g, RandomState& random, const ScatteredMarks& p, bool centre_mark) {
   SetPatternSize(g, p.h1, p.w1);
   FillPattern(g, p.fill);
   if (centre_mark) g.pattern[static_cast<std::size_t>(kPatternSide) + 1] = 191;  // cell (2, 2)
@@ -73,8 +72,8 @@ void BuildUniformCells(Grid& g, RandomState& random, std::int32_t h1, std::int32
 }
 
 // All 1s, and an L x L lattice of 8s in the Image whose step is the Pattern's own size.
-void BuildLatticeMarks(Grid& g, std::int32_t h1, std::int32_t w1, std::int32_t h2,
-                       std::int32_t w2, std::int32_t lattice) {
+void BuildLatticeMarks(Grid& g, std::int32_t h1, std::int32_t w1, std::int32_t h2, std::int32_t w2,
+                       std::int32_t lattice) {
   SetPatternSize(g, h1, w1);
   FillPattern(g, 1);
   SetImageSize(g, h2, w2);
@@ -94,9 +93,7 @@ constexpr std::int32_t kTileCols = 51;
 std::int32_t TilePosition(std::int32_t r, std::int32_t size) {
   return rt::CheckedAdd(rt::CheckedSub(r, 1) % size, 1);
 }
-std::int32_t NextTileColumn(std::int32_t j) {
-  return j == kTileCols ? 1 : rt::CheckedAdd(j, 1);
-}
+std::int32_t NextTileColumn(std::int32_t j) { return j == kTileCols ? 1 : rt::CheckedAdd(j, 1); }
 
 // The bottom-right cell of a 34 x 51 tile, found from the cell's position inside its tile.
 bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j == kTileCols; }

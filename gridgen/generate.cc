@@ -2,7 +2,7 @@
 
 #include "gridgen/case_writer.h"
 #include "gridgen/cases.h"
-#include "runtime/pending_error.h"
+#include "runtime/failure.h"
 
 namespace gridgen {
 

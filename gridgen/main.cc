@@ -1,10 +1,21 @@
 // gridgen: writes the test file "trel.inp", the same bytes on every run.
 #include "gridgen/generate.h"
-#include "runtime/console.h"
+#include "runtime/command_line.h"
+#include "runtime/failure.h"
 #include "runtime/os.h"
-#include "runtime/pending_error.h"
+#include "runtime/program.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: gridgen [--help | --version]\n"
+    "Writes the test file trel.inp in the current folder: eleven test cases of a\n"
+    "Pattern and an Image of byte values, then the record 0 0 0 0. Every run writes\n"
+    "the same 24170359 bytes. Prints nothing on success; exit status 0, or 1 after\n"
+    "a failure report on standard output.\n"
+    "  -h, --help   show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "Other arguments are ignored.";
 
 constexpr std::size_t kFileBuffer = 256 * 1024;
 
@@ -19,8 +30,10 @@ Storage storage;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   rt::Start();
+  const rt::Request request = rt::ReadRequest(argc, argv);
+  if (request != rt::Request::kRun) rt::Answer(request, "gridgen", kUsage);
   os::PreferLargePages(&storage, sizeof(storage));
   // A run that stops leaves the test file incomplete in any case, so a full buffer goes out
   // whole, without the cost of keeping its lines whole.

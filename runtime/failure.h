@@ -4,26 +4,11 @@
 #ifndef RUNTIME_FAILURE_H_
 #define RUNTIME_FAILURE_H_
 
-#include <cstddef>
 #include <cstdint>
 
+#include "runtime/pending_error.h"
+
 namespace rt {
-
-// Pending-error codes of the runtime's own (the operating system's come from os.h).
-constexpr int kErrReadBeyondEnd = 100;
-constexpr int kErrDiskFullRuntime = 101;
-constexpr int kErrFileNotOpen = 103;
-constexpr int kErrInvalidNumber = 106;
-
-// The message a failed I/O test carries for `code`, written to `out` without a full stop;
-// returns its length. REQUIRES: `out` holds at least 32 bytes.
-std::size_t InOutMessage(int code, char* out);
-
-// Builds the whole report: "Exception <cls> in module <program> at <place>." LF, then the
-// message with a full stop added unless it is empty or already ends in one, then CR LF.
-// Returns the length, cut to `capacity`.
-std::size_t FormatFailureReport(const char* class_name, const char* program, std::uint32_t place,
-                                const char* message, char* out, std::size_t capacity);
 
 // Each names the place of the failed check by its caller's return address, so these are
 // never inlined and are called from the inline checks at the place of the check. They never
@@ -45,6 +30,15 @@ void FailInOutError(int code);
   (void)site;
 #endif
   __builtin_unreachable();
+}
+
+// The I/O test: ends the run when an error is pending. `site` is its caller's source line
+// (see EndFailurePath); leave it out.
+[[gnu::always_inline]] inline void IoTest(std::uint32_t site = __builtin_LINE()) {
+  if (__builtin_expect(pending_error != kOk, 0)) {
+    FailInOutError(pending_error);
+    EndFailurePath(site);
+  }
 }
 
 // Writes out what the console holds, the report for `class_name` and `message`, and ends

@@ -1,5 +1,5 @@
 // The thin operating-system layer: the few calls the programs need, with every failure
-// returned as an error code in the numbering the failure report uses (kErrFileNotFound, ...).
+// returned as an error code in the runtime's numbering (error_codes.h), rt::kOk on success.
 // Exactly one implementation (os_posix.cc or os_win32.cc) is linked.
 #ifndef RUNTIME_OS_H_
 #define RUNTIME_OS_H_
@@ -7,27 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace os {
+#include "runtime/error_codes.h"
 
-// Error codes shared by every platform. 0 means success.
-constexpr int kOk = 0;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrPathNotFound = 3;
-constexpr int kErrTooManyOpenFiles = 4;
-constexpr int kErrAccessDenied = 5;
-constexpr int kErrInvalidHandle = 6;
-constexpr int kErrNotEnoughMemory = 8;
-constexpr int kErrWriteProtect = 19;
-constexpr int kErrSharingViolation = 32;
-constexpr int kErrInvalidParameter = 87;
-constexpr int kErrBrokenPipe = 109;
-constexpr int kErrDiskFull = 112;
-constexpr int kErrFilenameTooLong = 206;
-constexpr int kErrFileTooLarge = 223;
-constexpr int kErrIoDevice = 1117;
-// A platform error with no counterpart above becomes kErrOtherBase | its own number; the
-// bit keeps these codes apart from every code above.
-constexpr int kErrOtherBase = 0x20000000;
+namespace os {
 
 // An open file. Plain integer so that either platform's handle fits without a cast dance.
 using File = std::intptr_t;

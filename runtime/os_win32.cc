@@ -4,7 +4,6 @@
 // runtime, so no text mode can turn LF into CR LF behind our back.
 #include <windows.h>
 
-
 #include "runtime/base_name.h"
 #include "runtime/os.h"
 
@@ -26,14 +25,14 @@ File FromHandle(HANDLE handle) { return reinterpret_cast<File>(handle); }
 int LastError() {
   DWORD e = GetLastError();
   // A failed call that leaves no code is still a failure.
-  return e == 0 ? kErrIoDevice : static_cast<int>(e);
+  return e == 0 ? rt::kErrIoDevice : static_cast<int>(e);
 }
 
 int Open(const char* name, DWORD access, DWORD share, DWORD disposition, File* file) {
   HANDLE h = CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   *file = FromHandle(h);
-  return kOk;
+  return rt::kOk;
 }
 
 }  // namespace
@@ -69,11 +68,11 @@ int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(size), &n, nullptr)) {
     *got = 0;
     // A pipe whose writer has gone ends like a file.
-    if (GetLastError() == ERROR_BROKEN_PIPE) return kOk;
+    if (GetLastError() == ERROR_BROKEN_PIPE) return rt::kOk;
     return LastError();
   }
   *got = n;
-  return kOk;
+  return rt::kOk;
 }
 
 int Write(File file, const void* buffer, std::size_t size) {
@@ -84,14 +83,14 @@ int Write(File file, const void* buffer, std::size_t size) {
     if (!WriteFile(ToHandle(file), p, static_cast<DWORD>(chunk), &n, nullptr)) {
       return LastError();
     }
-    if (n == 0) return kErrIoDevice;  // no progress and no reason: do not spin
+    if (n == 0) return rt::kErrIoDevice;  // no progress and no reason: do not spin
     p += n;
     size -= n;
   }
-  return kOk;
+  return rt::kOk;
 }
 
-int Close(File file) { return CloseHandle(ToHandle(file)) ? kOk : LastError(); }
+int Close(File file) { return CloseHandle(ToHandle(file)) ? rt::kOk : LastError(); }
 
 File StandardOutput() {
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);

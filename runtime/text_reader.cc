@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/failure.h"
+#include "runtime/error_codes.h"
 #include "runtime/pending_error.h"
 
 namespace rt {
@@ -71,7 +71,7 @@ TextReader::TextReader(char* buffer, std::size_t capacity)
 void TextReader::Open(const char* name) {
   os::File file;
   int error = os::OpenForReading(name, &file);
-  if (error != os::kOk) {
+  if (error != kOk) {
     SetPendingError(error);
     return;
   }
@@ -85,7 +85,7 @@ bool TextReader::Refill() {
   if (at_end_) return false;
   std::size_t got = 0;
   int error = is_open() ? os::Read(file_, buffer_, capacity_, &got) : kErrFileNotOpen;
-  if (error != os::kOk) SetPendingError(error);
+  if (error != kOk) SetPendingError(error);
   pos_ = buffer_;
   end_ = buffer_ + got;
   *end_ = kEndOfTextByte;
@@ -107,9 +107,8 @@ TextReader::Read TextReader::ReadIntSlow(std::int32_t* value) {
   if (*p == kEndOfTextByte) return Read::kEndOfText;
 
   // Other tokens that lie whole in the buffer are converted where they stand.
-  unsigned char* limit = end_ - p > static_cast<std::ptrdiff_t>(kMaxTokenLength)
-                             ? p + kMaxTokenLength
-                             : end_;
+  unsigned char* limit =
+      end_ - p > static_cast<std::ptrdiff_t>(kMaxTokenLength) ? p + kMaxTokenLength : end_;
   unsigned char* q = p;
   while (q < limit && IsTokenByte(*q)) ++q;
   if (q == end_ && q - p < static_cast<std::ptrdiff_t>(kMaxTokenLength)) {
@@ -178,7 +177,7 @@ void TextReader::Close() {
   }
   int error = os::Close(file_);
   file_ = os::kNoFile;
-  if (error != os::kOk) SetPendingError(error);
+  if (error != kOk) SetPendingError(error);
 }
 
 }  // namespace rt

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/failure.h"
+#include "runtime/error_codes.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
+#include "tests/runtime_test_hooks.h"
 #include "tests/test_util.h"
 
 namespace rt {
@@ -55,7 +56,9 @@ TEST(ParseIntToken, Table) {
       {"1,2", false, 0},
       {"12a", false, 0},
       {"a", false, 0},
-      {"\xEF\xBB\xBF" "1", false, 0},
+      {"\xEF\xBB\xBF"
+       "1",
+       false, 0},
       {"", false, 0},
   };
   for (const Row& row : kRows) {
@@ -76,8 +79,8 @@ std::string LowByte(const std::string& shown) {
 
 class TextReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { TakePendingError(); }
-  void TearDown() override { TakePendingError(); }
+  void SetUp() override { testutil::TakePendingError(); }
+  void TearDown() override { testutil::TakePendingError(); }
 
   // Reads every integer until end of text; a bad token shows as "E". With `cells` > 0 it
   // reads as the grid loader does, in rows of that many cells, each row through ReadCells
@@ -93,7 +96,8 @@ class TextReaderTest : public ::testing::Test {
     auto read_one = [&] {
       if (r.ReadInt(&v) == TextReader::Read::kEndOfText) return false;
       const std::int32_t shown = cells == 0 ? v : static_cast<std::uint8_t>(v);
-      out.push_back(TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(shown));
+      out.push_back(testutil::TakePendingError() == kErrInvalidNumber ? "E"
+                                                                      : std::to_string(shown));
       return true;
     };
     for (bool more = true; more && out.size() <= 100;) {
@@ -125,9 +129,11 @@ class TextReaderTest : public ::testing::Test {
 };
 
 TEST_F(TextReaderTest, TokensAcrossBlanksAndLineEnds) {
-  const std::string text = " 1\t2\r\n3\n\x01 4\x0b" "5 -6 $1F +007 x10\r\r\n 2147483647";
-  const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "-6", "31", "7", "16",
-                                             "2147483647"};
+  const std::string text =
+      " 1\t2\r\n3\n\x01 4\x0b"
+      "5 -6 $1F +007 x10\r\r\n 2147483647";
+  const std::vector<std::string> expected = {"1",  "2",  "3", "4",  "5",
+                                             "-6", "31", "7", "16", "2147483647"};
   EXPECT_EQ(ReadAll(text, 4096), expected);
 }
 
@@ -215,7 +221,7 @@ TEST_F(TextReaderTest, ReadCellsTakesPlainShortNumbersOnly) {
     EXPECT_EQ(cells[got], 77) << "text '" << row.text << "': stored past what it read";
     std::string next;
     if (r.ReadInt(&v) == TextReader::Read::kValue) {
-      next = TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(v);
+      next = testutil::TakePendingError() == kErrInvalidNumber ? "E" : std::to_string(v);
     }
     EXPECT_EQ(next, row.next) << "text '" << row.text << "'";
     r.Close();
@@ -265,15 +271,25 @@ TEST_F(TextReaderTest, LongRunsAreCutAfter32Characters) {
 }
 
 TEST_F(TextReaderTest, BadTokensSetError106) {
-  EXPECT_EQ(ReadAll("1 a 2 1.5 - \xEF\xBB\xBF" "3", 4096),
+  EXPECT_EQ(ReadAll("1 a 2 1.5 - \xEF\xBB\xBF"
+                    "3",
+                    4096),
             (std::vector<std::string>{"1", "E", "2", "E", "E", "E"}));
 }
 
 TEST_F(TextReaderTest, EndOfTextByteStopsReadingForGood) {
-  EXPECT_EQ(ReadAll("1 2\x1A" "3 4", 4096), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(ReadAll("1 2\x1A" "3 4", TextReader::kMinCapacity),
+  EXPECT_EQ(ReadAll("1 2\x1A"
+                    "3 4",
+                    4096),
             (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(ReadAll("12\x1A" "34", 4096), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(ReadAll("1 2\x1A"
+                    "3 4",
+                    TextReader::kMinCapacity),
+            (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(ReadAll("12\x1A"
+                    "34",
+                    4096),
+            (std::vector<std::string>{"12"}));
   EXPECT_EQ(ReadAll("", 4096), (std::vector<std::string>{}));
   EXPECT_EQ(ReadAll(" \r\n \r\n", 4096), (std::vector<std::string>{}));
 }
@@ -286,10 +302,10 @@ TEST_F(TextReaderTest, LineSkipTakesCrOrCrLfButNotALoneLf) {
   const Row kRows[] = {
       {"1 x y\r\n2 3", {"2", "3"}},
       {"1\r2\r3", {"2", "3"}},
-      {"1 9\n8\r\n2", {"2"}},    // a lone LF is no line end
-      {"1\r\r\n2", {"2"}},       // the second CR is a line of its own for the next skip
-      {"1 9\n8\n7", {}},         // no CR at all: the skip runs to end of text
-      {"1 9\x1A\r\n2", {}},      // the skip stops at 0x1A
+      {"1 9\n8\r\n2", {"2"}},  // a lone LF is no line end
+      {"1\r\r\n2", {"2"}},     // the second CR is a line of its own for the next skip
+      {"1 9\n8\n7", {}},       // no CR at all: the skip runs to end of text
+      {"1 9\x1A\r\n2", {}},    // the skip stops at 0x1A
   };
   for (const Row& row : kRows) {
     testutil::WriteFile("in", row.text);
@@ -330,10 +346,10 @@ TEST_F(TextReaderTest, OpenFailures) {
   TextReader r(buffer, sizeof(buffer));
   r.Open("missing");
   EXPECT_FALSE(r.is_open());
-  EXPECT_EQ(TakePendingError(), os::kErrFileNotFound);
+  EXPECT_EQ(testutil::TakePendingError(), kErrFileNotFound);
   testutil::WriteFile("plain", "");
   r.Open("plain/in");
-  EXPECT_EQ(TakePendingError(), os::kErrPathNotFound);
+  EXPECT_EQ(testutil::TakePendingError(), kErrPathNotFound);
 }
 
 }  // namespace

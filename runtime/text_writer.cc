@@ -1,6 +1,6 @@
 #include "runtime/text_writer.h"
 
-#include "runtime/failure.h"
+#include "runtime/error_codes.h"
 #include "runtime/pending_error.h"
 
 namespace rt {
@@ -11,7 +11,7 @@ TextWriter::TextWriter(char* buffer, std::size_t capacity, WriteOut write_out)
 void TextWriter::Create(const char* name) {
   os::File file;
   int error = os::CreateForWriting(name, &file);
-  if (error != os::kOk) {
+  if (error != kOk) {
     SetPendingError(error);
     return;
   }
@@ -22,16 +22,16 @@ void TextWriter::Attach(os::File file) {
   file_ = file;
   pos_ = begin_;
   line_flush_ = os::IsTerminal(file);
-  error_ = os::kOk;
+  error_ = kOk;
 }
 
 bool TextWriter::WriteOutTo(char* to) {
   int error = error_;
-  if (error == os::kOk) {
+  if (error == kOk) {
     error = is_open() ? os::Write(file_, begin_, static_cast<std::size_t>(to - begin_))
                       : kErrFileNotOpen;
   }
-  if (error == os::kOk) {
+  if (error == kOk) {
     std::size_t rest = static_cast<std::size_t>(pos_ - to);
     std::memmove(begin_, to, rest);
     pos_ = begin_ + rest;
@@ -159,7 +159,7 @@ void TextWriter::Close() {
   if (!Flush()) return;  // the file stays open, as its last bytes never reached it
   int error = os::Close(file_);
   file_ = os::kNoFile;
-  if (error != os::kOk) SetPendingError(error);
+  if (error != kOk) SetPendingError(error);
 }
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/error_codes.h"
 #include "runtime/number_text.h"
 #include "runtime/os.h"
 
@@ -70,7 +71,7 @@ class TextWriter {
   const WriteOut write_out_;
   os::File file_ = os::kNoFile;
   bool line_flush_ = false;
-  int error_ = os::kOk;  // of the write-out that failed; nothing is written after it
+  int error_ = kOk;  // of the write-out that failed; nothing is written after it
 };
 
 }  // namespace rt

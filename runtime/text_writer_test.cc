@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/failure.h"
+#include "runtime/error_codes.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
+#include "tests/runtime_test_hooks.h"
 #include "tests/system_posix.h"
 #include "tests/test_util.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 class TextWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { TakePendingError(); }
-  void TearDown() override { TakePendingError(); }
+  void SetUp() override { testutil::TakePendingError(); }
+  void TearDown() override { testutil::TakePendingError(); }
   testutil::ScopedTempDir dir_;
   // The smallest buffer, so that the tests cross buffer boundaries.
   char buffer_[TextWriter::kMinCapacity];
@@ -31,9 +32,14 @@ TEST_F(TextWriterTest, IntegersInFieldsNeverCut) {
     int width;
     const char* text;
   };
-  const Row kRows[] = {{0, 5, "    0"},      {0, 0, "0"},           {150, 5, "  150"},
-                       {12345, 5, "12345"}, {123456, 5, "123456"}, {-12, 5, "  -12"},
-                       {-2147483648LL, 5, "-2147483648"},          {42, 1, "42"}};
+  const Row kRows[] = {{0, 5, "    0"},
+                       {0, 0, "0"},
+                       {150, 5, "  150"},
+                       {12345, 5, "12345"},
+                       {123456, 5, "123456"},
+                       {-12, 5, "  -12"},
+                       {-2147483648LL, 5, "-2147483648"},
+                       {42, 1, "42"}};
   for (const Row& row : kRows) {
     {
       TextWriter w(buffer_, sizeof(buffer_));
@@ -83,15 +89,15 @@ TEST_F(TextWriterTest, CreateFailuresBecomeThePendingError) {
     const char* name;
     int code;
   };
-  const Row kRows[] = {{"folder", os::kErrAccessDenied},
-                       {"missing/out", os::kErrFileNotFound},
-                       {"out/inside", os::kErrPathNotFound}};
+  const Row kRows[] = {{"folder", kErrAccessDenied},
+                       {"missing/out", kErrFileNotFound},
+                       {"out/inside", kErrPathNotFound}};
   testutil::WriteFile("out", "");
   for (const Row& row : kRows) {
     TextWriter w(buffer_, sizeof(buffer_));
     w.Create(row.name);
     EXPECT_FALSE(w.is_open()) << row.name;
-    EXPECT_EQ(TakePendingError(), row.code) << row.name;
+    EXPECT_EQ(testutil::TakePendingError(), row.code) << row.name;
   }
 }
 
@@ -103,14 +109,14 @@ TEST_F(TextWriterTest, DiskFullIsPendingAndTheFirstErrorWins) {
   w.WriteString("fits in the buffer");
   EXPECT_EQ(PendingError(), 0) << "nothing reaches the disk before the buffer fills";
   w.WriteString(std::string(2 * sizeof(buffer_), '1').c_str());
-  EXPECT_EQ(PendingError(), os::kErrDiskFull);
+  EXPECT_EQ(PendingError(), kErrDiskFull);
   SetPendingError(kErrInvalidNumber);
-  EXPECT_EQ(PendingError(), os::kErrDiskFull);
-  TakePendingError();
+  EXPECT_EQ(PendingError(), kErrDiskFull);
+  testutil::TakePendingError();
   // A close whose write-out fails reports it and leaves the file open.
   w.WriteString("x");
   w.Close();
-  EXPECT_EQ(TakePendingError(), os::kErrDiskFull);
+  EXPECT_EQ(testutil::TakePendingError(), kErrDiskFull);
   EXPECT_TRUE(w.is_open());
 }
 
@@ -118,9 +124,9 @@ TEST_F(TextWriterTest, WritingAClosedStreamIsAnError) {
   TextWriter w(buffer_, sizeof(buffer_));
   w.WriteString("lost");
   w.Flush();
-  EXPECT_EQ(TakePendingError(), kErrFileNotOpen);
+  EXPECT_EQ(testutil::TakePendingError(), kErrFileNotOpen);
   w.Close();
-  EXPECT_EQ(TakePendingError(), kErrFileNotOpen);
+  EXPECT_EQ(testutil::TakePendingError(), kErrFileNotOpen);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/os_fault.h"
+#include "tests/fault_injecting_os.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -65,6 +65,27 @@ bool SplitReport(const std::string& output, const std::string& program, const st
   }
   *before = output.substr(0, at);
   return before->find("Exception ") == std::string::npos;
+}
+
+std::size_t LineCount(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+// gridcount's header echoes in `console`: the lines of four fields of width 5 (the sweep's
+// headers have no wider value; progress lines are shorter).
+std::size_t EchoCount(const std::string& console) {
+  constexpr std::size_t kEchoLength = 20;
+  std::size_t echoes = 0;
+  for (std::size_t start = 0, end; (end = console.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    echoes += end - start == kEchoLength;
+  }
+  return echoes;
 }
 
 struct Program {
@@ -146,14 +167,20 @@ int Sweep(const Program& program) {
         EXPECT_EQ(left.file.substr(left.file.size() - 2), "\r\n")
             << where << ": " << program.output_file << " ends in part of a line";
       }
+      if (program.whole_lines) {
+        // Each header echo follows the solution line of the case before it, which is on the
+        // disk by then: no failure after it may lose that line.
+        EXPECT_GE(LineCount(left.file), EchoCount(before))
+            << where << ": " << program.output_file << " lost the line of a completed case";
+      }
     }
   }
   return injected;
 }
 
-// Small cases whose counts have one and two digits, after a case large enough for several
-// reads of the test file; so many of them that the console and the solution file are each
-// written out several times before the end.
+// A case large enough for several reads of the test file, then cases of many progress lines
+// each, so that the console is written out several times before the end and trel.sol once
+// per case.
 std::string SweepInput() {
   std::string text = testutil::Lines({"1 1 1 1", "33", "33", "2 2 500 600", "7 7", "7 7"});
   const std::string image_row = [] {
@@ -162,11 +189,12 @@ std::string SweepInput() {
     return row + "\r\n";
   }();
   for (int r = 0; r < 600; ++r) text += image_row;
-  for (int i = 0; i < 6000; ++i) {
-    const int width = 1 + i % 30;
-    text += "1 1 " + std::to_string(width) + " 1\r\n5\r\n5";
-    for (int c = 1; c < width; ++c) text += " 5";
-    text += "\r\n";
+  constexpr int kTallCases = 60;
+  constexpr int kTallRows = 1000;
+  for (int i = 0; i < kTallCases; ++i) {
+    text += "1 1 1 " + std::to_string(kTallRows) + "\r\n5\r\n";
+    // A different count for each case: i + 1 cells that differ from the Pattern.
+    for (int r = 0; r < kTallRows; ++r) text += r <= i ? "6\r\n" : "5\r\n";
   }
   return text + "0 0 0 0\r\n";
 }

@@ -1,6 +1,6 @@
 // The built programs under faults that a user's machine can produce: files they may not use,
-// too few descriptors, a standard output that is closed or whose reader has gone, and test
-// files of hostile sizes; and the place each failure report names.
+// too few descriptors, closed standard streams, a standard output whose reader has gone, a
+// full disk, and test files of hostile sizes; and the place each failure report names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -141,14 +141,15 @@ TEST(FaultsEndToEnd, TooManyOpenFiles) {
   EXPECT_EQ(testutil::ReadFile("trel.inp"), kTwoCases);
 }
 
-// With descriptor 1 closed, the first file a program opens would otherwise get it, and the
-// console's text would go into that file.
-TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
-  for (bool close_error : {false, true}) {
-    auto close_outputs = [&] {
+// With descriptors 0 to 2 closed, the first files a program opens would otherwise get them,
+// and the console's text would go into one of them. (Standard output alone closed is an
+// end-to-end case of every platform.)
+TEST(FaultsEndToEnd, ClosedStandardStreamsSendNoTextIntoTheFiles) {
+  {
+    auto close_outputs = [] {
       close(STDIN_FILENO);
       close(STDOUT_FILENO);
-      if (close_error) close(STDERR_FILENO);
+      close(STDERR_FILENO);
     };
     {
       testutil::ScopedTempDir dir;
@@ -166,7 +167,7 @@ TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
       testutil::WriteFile("trel.inp", input);
       testutil::RunResult run = testutil::RunWith(kGridcount, close_outputs);
       EXPECT_EQ(run.exit_status, 1);
-      EXPECT_EQ(testutil::ReadFile("trel.sol"), "");
+      EXPECT_EQ(testutil::ReadFile("trel.sol"), "1\r\n") << "the completed case's line alone";
       EXPECT_EQ(testutil::ReadFile("trel.inp"), input);
     }
     {
@@ -178,6 +179,18 @@ TEST(FaultsEndToEnd, ClosedStandardOutputSendsNoTextIntoTheFiles) {
       EXPECT_EQ(file.substr(0, 17), "1 1 1 1\r\n33\r\n33\r\n");
     }
   }
+}
+
+TEST(FaultsEndToEnd, SolutionOnAFullDisk) {
+  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
+  testutil::ScopedTempDir dir;
+  testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1", "1 1 1 1", "2", "2"}));
+  ASSERT_EQ(symlink("/dev/full", "trel.sol"), 0);
+  testutil::RunResult run = testutil::Run(kGridcount);
+  EXPECT_EQ(run.exit_status, 1);
+  // Each count goes to the disk when its case is done, so the first one shows the failure.
+  EXPECT_EQ(testutil::MaskPlace(run.output),
+            MaskedReport("gridcount", "EInOutError", "I/O error 112."));
 }
 
 TEST(FaultsEndToEnd, PipeWhoseReaderHasGone) {

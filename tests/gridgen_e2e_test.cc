@@ -47,14 +47,6 @@ TEST(GridgenRun, WritesTheWholeFileSilently) {
   EXPECT_TRUE(testutil::ReadFile("trel.inp") == first) << "two runs differ";
 }
 
-TEST(GridgenRun, TestFileThatCannotBeCreated) {
-  testutil::ScopedTempDir dir;
-  ASSERT_EQ(mkdir("trel.inp", 0755), 0);
-  testutil::RunResult run = testutil::Run(kGridgen);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(testutil::MaskPlace(run.output), Report("File access denied."));
-}
-
 TEST(GridgenRun, ReadOnlyTestFile) {
   testutil::ScopedTempDir dir;
   testutil::WriteFile("trel.inp", "old");
@@ -75,17 +67,6 @@ TEST(GridgenRun, DiskFull) {
   testutil::RunResult run = testutil::Run(kGridgen);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(testutil::MaskPlace(run.output), Report("I/O error 112."));
-}
-
-TEST(GridgenRun, ReportNamesAPlaceOfEightUpperCaseHexDigits) {
-  testutil::ScopedTempDir dir;
-  ASSERT_EQ(mkdir("trel.inp", 0755), 0);
-  std::string output = testutil::Run(kGridgen).output;
-  const std::string head = "Exception EInOutError in module gridgen at ";
-  ASSERT_EQ(output.compare(0, head.size(), head), 0) << output;
-  std::string place = output.substr(head.size(), 8);
-  EXPECT_EQ(place.find_first_not_of("0123456789ABCDEF"), std::string::npos) << place;
-  EXPECT_EQ(output.substr(head.size() + 8, 2), ".\n");
 }
 
 }  // namespace

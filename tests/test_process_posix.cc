@@ -18,20 +18,23 @@
 
 namespace testutil {
 
-ProgramCommand::ProgramCommand(const std::string& program) {
-  // The emulator's words (program and options, separated by spaces), then the program; the
-  // program's own argument list is its path alone, as when it is started directly.
+ProgramCommand::ProgramCommand(const std::string& program,
+                               const std::vector<std::string>& arguments) {
+  // The emulator's words (program and options, separated by spaces), then the program and
+  // its arguments, as when it is started directly.
   std::istringstream emulator(GRIDTOOLS_EMULATOR);
   for (std::string word; emulator >> word;) words_.push_back(word);
   words_.push_back(program);
+  words_.insert(words_.end(), arguments.begin(), arguments.end());
   for (std::string& word : words_) argv_.push_back(word.data());
   argv_.push_back(nullptr);
 }
 
 void ProgramCommand::Exec() const { execv(argv_[0], argv_.data()); }
 
-RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
-  const ProgramCommand command(program);
+namespace {
+
+RunResult RunCommand(const ProgramCommand& command, const std::function<void()>& in_child) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
@@ -67,6 +70,16 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
   return result;
 }
 
+}  // namespace
+
+RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
+  return RunCommand(ProgramCommand(program), in_child);
+}
+
+RunResult RunWithArguments(const std::string& program, const std::vector<std::string>& arguments) {
+  return RunCommand(ProgramCommand(program, arguments), [] {});
+}
+
 RunResult Run(const std::string& program, bool unprivileged,
               const std::vector<std::string>& environment) {
   return RunWith(program, [&] {
@@ -85,23 +98,6 @@ std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program) 
   WriteFile(copy, ReadFile(program));
   if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("chmod " + copy);
   return copy;
-}
-
-int RunWithOutputTo(const std::string& program, const std::string& output) {
-  const ProgramCommand command(program);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    int fd = open(output.c_str(), O_WRONLY);
-    if (fd < 0) _exit(127);
-    dup2(fd, STDOUT_FILENO);
-    command.Exec();
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testutil

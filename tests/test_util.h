@@ -3,6 +3,7 @@
 #ifndef TESTS_TEST_UTIL_H_
 #define TESTS_TEST_UTIL_H_
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -37,10 +38,11 @@ struct RunResult {
 // Those below start processes and live in test_process_posix.cc (POSIX only). On a cross
 // build each program is started through the emulator that runs it here (qemu-user).
 
-// How to start `program` with no arguments (through the emulator where there is one).
+// How to start `program` with `arguments` (through the emulator where there is one).
 class ProgramCommand {
  public:
-  explicit ProgramCommand(const std::string& program);
+  explicit ProgramCommand(const std::string& program,
+                          const std::vector<std::string>& arguments = {});
   ProgramCommand(const ProgramCommand&) = delete;
   ProgramCommand& operator=(const ProgramCommand&) = delete;
   // Replaces the calling process with the program; returns only if that fails. It allocates
@@ -59,6 +61,9 @@ class ProgramCommand {
 RunResult Run(const std::string& program, bool unprivileged = false,
               const std::vector<std::string>& environment = {});
 
+// Runs `program` with `arguments`, otherwise as Run does.
+RunResult RunWithArguments(const std::string& program, const std::vector<std::string>& arguments);
+
 // Runs `program` as Run does, calling `in_child` in the new process just before the program
 // starts, to change what the program finds (descriptors, limits, user).
 RunResult RunWith(const std::string& program, const std::function<void()>& in_child);
@@ -66,10 +71,6 @@ RunResult RunWith(const std::string& program, const std::function<void()>& in_ch
 // A copy of `program` in dir/bin, with dir opened to everyone, so that a run as an ordinary
 // user can reach it wherever the build folder is. Returns the copy's path.
 std::string ReachableCopy(const ScopedTempDir& dir, const std::string& program);
-
-// Runs `program` with its standard output sent to the file `output` and returns its exit
-// status (-1 if it did not exit normally).
-int RunWithOutputTo(const std::string& program, const std::string& output);
 
 // The output with the place of a failure report (" at 0040ABCD.") replaced by " at PLACE.",
 // so that reports compare byte for byte across builds. Places not of 8 upper-case
@@ -85,6 +86,11 @@ std::string MaskedReport(const std::string& program, const char* exception, cons
 
 // gridcount's progress lines "10", "20", ... up to `last`.
 std::string Progress(int last);
+
+// The generated file's size, and gridcount's solution file for it.
+inline constexpr std::size_t kGeneratedSize = 24170359;
+inline const std::string kGeneratedSolution =
+    "1\r\n2\r\n1581\r\n27\r\n24\r\n801\r\n106\r\n244414\r\n42\r\n202500\r\n0\r\n";
 
 // gridcount's echo of the terminator record.
 inline const std::string kTerminatorEcho = "    0    0    0    0\r\n";

@@ -2,7 +2,7 @@
 // GoogleTest reports, rather than ending the whole process (and leaving its temporary folders).
 #include <gtest/gtest.h>
 
-#include "runtime/os_fault.h"
+#include "tests/fault_injecting_os.h"
 
 int main(int argc, char** argv) {
   os::fault::ThrowOnExit(true);

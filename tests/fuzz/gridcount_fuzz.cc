@@ -16,8 +16,9 @@
 #include "gridcount/count_lanes64.h"
 #include "gridcount/driver.h"
 #include "runtime/console.h"
-#include "runtime/pending_error.h"
-#include "tests/fuzz/os_memory.h"
+#include "runtime/program.h"
+#include "tests/fuzz/in_memory_os.h"
+#include "tests/runtime_test_hooks.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Outcome {
 Outcome RunOnce(const std::string& input, gridcount::RowCounter count_row,
                 std::size_t read_buffer) {
   os::memory::Reset("trel.inp", input, kConsoleBudget);
-  rt::TakePendingError();
+  testutil::TakePendingError();
   rt::Start();
   rt::TextReader test_file(test_file_buffer, read_buffer);
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
@@ -52,7 +53,7 @@ Outcome RunOnce(const std::string& input, gridcount::RowCounter count_row,
   try {
     gridcount::RunCounter({grids, test_file, solution_file, rt::Console(), count_row});
     rt::Finish();
-  } catch (const os::memory::ExitCalled& exit) {
+  } catch (const testutil::ExitCalled& exit) {
     out.status = exit.status;
   }
   out.console = os::memory::ConsoleBytes();

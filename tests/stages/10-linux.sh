@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# The whole suite on Linux with g++, warnings as errors; the installed programs and packages
-# (lintian, the manual pages); two builds from different folders give the same bytes.
+# The whole suite on Linux with g++, warnings as errors; the programs built to find their
+# image's start through the dynamic loader (dladdr) instead of the linker's symbol, against
+# the end-to-end cases, whose failure reports must each name their check's own place; the
+# installed programs and packages (lintian, the manual pages); two builds from different
+# folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
-cmake --build build-test -j
+cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
+
+cmake -S . -B build-dladdr -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF \
+  -DGRIDTOOLS_HAVE_EHDR_START=OFF >/dev/null
+cmake --build build-dladdr -j"$(nproc)" --target gridgen gridcount
+nm -D build-dladdr/gridcount | grep -q ' dladdr' || { echo "FAIL: build-dladdr does not use dladdr"; exit 1; }
+bash tests/cases/run.sh --jobs 4 build-dladdr | grep -v '^ok: '
+
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
 source "$root/tests/stages/reproducible.sh"

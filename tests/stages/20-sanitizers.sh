@@ -8,7 +8,7 @@ cd "$root"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRIDTOOLS_WERROR=ON -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
-cmake --build build-sanitize -j
+cmake --build build-sanitize -j"$(nproc)"
 
 # Reports go to files as well, and a sanitizer's exit status is none that a test expects.
 reports=$(mktemp -d)

@@ -10,7 +10,7 @@ seconds=${FUZZ_SECONDS:-100}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF -DGRIDTOOLS_FUZZ=ON -DCMAKE_CXX_FLAGS="$flags"
-cmake --build build-fuzz -j --target gridcount_fuzz
+cmake --build build-fuzz -j"$(nproc)" --target gridcount_fuzz
 
 # New inputs go to a scratch corpus; the committed seeds are only read.
 corpus=$(mktemp -d)

@@ -3,4 +3,4 @@
 # kernels against the scalar reference, and the same bytes as the x86-64 programs.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest qemu-user g++-aarch64-linux-gnu
-cross_stage arm64 cmake/aarch64-linux-gnu.cmake "qemu-aarch64 -L /usr/aarch64-linux-gnu" arm64 neon-blocks neon scalar
+cross_stage arm64 cmake/aarch64-linux-gnu.cmake arm64 neon-blocks neon scalar

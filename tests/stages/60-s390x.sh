@@ -3,4 +3,4 @@
 # and the same bytes as the x86-64 programs.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest qemu-user g++-s390x-linux-gnu
-cross_stage s390x cmake/s390x-linux-gnu.cmake "qemu-s390x -L /usr/s390x-linux-gnu" s390x
+cross_stage s390x cmake/s390x-linux-gnu.cmake s390x

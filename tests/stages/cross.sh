@@ -1,46 +1,37 @@
 # Shared by the stages that cross-build for another Linux machine and prove it here: the
-# build with warnings as errors, the portable suite (unit and end-to-end tests, the fuzz
-# corpus replay) run through the toolchain's emulator, and the same bytes as the x86-64
-# programs on the generated file and on small, odd and malformed test files.
+# build with warnings as errors, and the suite (unit tests, the end-to-end cases with their
+# exact expected bytes, the fuzz corpus replay) run through the toolchain's emulator.
 # The installed programs and the packages are checked too.
-#   cross_stage NAME TOOLCHAIN_FILE EMULATOR DEB_ARCH [KERNEL...]
-# EMULATOR is the command that runs the target's programs here ("" for none); DEB_ARCH is
-# Debian's name for the target machine; each KERNEL named must be among the counting kernels
-# that the unit tests checked.
+#   cross_stage NAME TOOLCHAIN_FILE DEB_ARCH [KERNEL...]
+# DEB_ARCH is Debian's name for the target machine; each KERNEL named must be among the
+# counting kernels that the unit tests checked. The target's programs run here the way the
+# build's toolchain file chose (CMake's emulator, qemu-user, or none), and the stage says
+# which. Options in the array cross_cmake_args go to the cross build's configure step.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
+cross_cmake_args=()
+
 cross_stage() {
-  local name=$1 toolchain=$2
-  emulator=$3
-  local deb_arch=$4
-  shift 4
+  local name=$1 toolchain=$2 deb_arch=$3
+  shift 3
   local kernels=("$@")
   cd "$root"
-  cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
-  cmake --build build-test -j --target gridgen gridcount
   cmake -S . -B "build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DGRIDTOOLS_WERROR=ON >/dev/null
-  cmake --build "build-$name" -j
+    -DGRIDTOOLS_WERROR=ON "${cross_cmake_args[@]}" >/dev/null
+  emulator=$(sed -n 's/^GRIDTOOLS_EMULATOR_COMMAND:INTERNAL=//p' "build-$name/CMakeCache.txt")
+  echo "the $name programs run ${emulator:+under }${emulator:-natively}"
+  cmake --build "build-$name" -j"$(nproc)"
 
-  linux=$root/build-test
   target=$root/build-$name
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  # shellcheck disable=SC2317  # called by run_both
-  other_run() { $emulator "$target/$1"; }
-  source "$root/tests/stages/compare.sh"
 
-  # The side-by-side runs and the packages' check take one core at a time: they go on
-  # while the suite runs.
-  compare_all >"$work/compare.log" 2>&1 &
-  local compare=$! status=0
+  # The packages' check takes one core at a time: it goes on while the suite runs.
+  local status=0
   check_packages "$target" "$emulator" "" "$deb_arch" >"$work/packages.log" 2>&1 &
   local packages=$!
   ctest --test-dir "$target" --output-on-failure --no-tests=error -j "$(nproc)" || status=1
-  wait "$compare" || status=1
-  cat "$work/compare.log"
-  grep -q '^FAIL' "$work/compare.log" && status=1
   wait "$packages" || status=1
   cat "$work/packages.log"
 

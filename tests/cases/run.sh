@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# Runs the end-to-end cases against one build's programs and says which differ from their
+# expectations. Each case is a folder (see README.md beside this file): what the working
+# folder holds before the run, how the program is started, and the exact console, exit
+# status and files afterwards.
+#   run.sh [--jobs N] [--suffix .exe] [--set NAME]... BIN_DIR [PREFIX...]
+# BIN_DIR holds the programs (gridgen, gridcount, and hold_file for the windows set); PREFIX
+# is the command that runs them here (nothing, wine, qemu-aarch64 -L ...); SUFFIX is the
+# programs' file name ending, which the failure report's module name carries too. Each
+# --set names a folder of cases beside this file; "all" alone when none is named.
+set -euo pipefail
+cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+jobs=4
+suffix=
+sets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --jobs) jobs=$2; shift 2 ;;
+    --suffix) suffix=$2; shift 2 ;;
+    --set) sets+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... BIN_DIR [PREFIX...]" >&2; exit 2; }
+[ ${#sets[@]} -gt 0 ] || sets=(all)
+bin=$(cd "$1" && pwd)
+shift
+prefix=("$@")
+
+scratch=$(mktemp -d)
+trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+
+# A folder whose path is longer than MAX_PATH (260) on Windows, for "from deep".
+deep_folder=$(printf 'a%.0s' {1..120})/$(printf 'b%.0s' {1..120})/$(printf 'c%.0s' {1..60})
+
+# The report's place differs between builds, and its module name carries the suffix: both
+# are masked, so that one expectation serves every build. A report that names another
+# module, or a place not of 8 upper-case hexadecimal digits, stays as it is and differs.
+mask() {
+  LC_ALL=C sed -E "s/ in module (gridgen|gridcount)${suffix//./\\.} at [0-9A-F]{8}\\.\$/ in module \\1 at PLACE./" "$1"
+}
+
+# shown CASE FILE: the console's bytes as the program wrote them. A terminal's own control
+# sequences (Wine's console hides and shows the cursor around each write) are left out.
+shown() {
+  if [ "$(setting "$1" console)" = terminal ]; then
+    LC_ALL=C sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$2"
+  else
+    cat "$2"
+  fi
+}
+
+# The place a report names, or nothing.
+place_of() { LC_ALL=C sed -nE 's/^Exception .* in module .* at ([0-9A-F]{8})\.$/\1/p' "$1" | head -1; }
+
+# tested NAME: runs program NAME of the build in the working folder, for setup scripts.
+tested_prefix=${prefix[*]}
+tested() { $tested_prefix "$bin/$1$suffix"; }
+export -f tested
+export bin suffix tested_prefix
+
+# setting CASE KEY [DEFAULT]: the value of KEY in the case file, or DEFAULT.
+setting() { sed -nE "s/^$2[[:space:]]+//p" "$1/case" | head -1 | grep . || echo "${3:-}"; }
+
+# wait_for CASE FILE WANT SECONDS: whether the console in FILE shows exactly the bytes of
+# the file WANT in time.
+wait_for() {
+  local dir=$1 file=$2 want=$3 tries=$(($4 * 10))
+  while [ $tries -gt 0 ]; do
+    cmp -s <(shown "$dir" "$file") "$want" && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# start_holder MODE WORK OUT: another process that holds trel.inp open in WORK until it is
+# stopped: hold_file as a reader that shares only reading, or as a writer that shares
+# reading and writing; or gridcount itself, stopped at a console pipe that nobody reads.
+# Sets holder (its process) and drain (how it is let go).
+start_holder() {
+  local mode=$1 work=$2 out=$3
+  case $mode in
+    reader | writer)
+      local write=
+      [ "$mode" = writer ] && write="write"
+      (cd "$work" && exec "${prefix[@]}" "$bin/hold_file$suffix" trel.inp 30 $write >"$out/held" 2>/dev/null) &
+      holder=$!
+      for _ in $(seq 200); do grep -q held "$out/held" 2>/dev/null && return 0; sleep 0.1; done
+      echo "hold_file ($mode) did not start" >>"$out/log"
+      ;;
+    gridcount)
+      mkfifo "$out/holder-console"
+      exec {drain}<>"$out/holder-console"  # so that opening it for writing does not wait
+      (cd "$work" && exec "${prefix[@]}" "$bin/gridcount$suffix" >"$out/holder-console" 2>/dev/null) &
+      holder=$!
+      for _ in $(seq 200); do [ -e "$work/trel.sol" ] && break; sleep 0.1; done
+      sleep 1  # long enough to fill the pipe
+      ;;
+  esac
+}
+
+stop_holder() {
+  local mode=$1 out=$2
+  if [ "$mode" = gridcount ]; then
+    # Its console is read to the end so that it finishes; the reader is stopped once it has
+    # ended, as Wine's server may keep the pipe's writing end open.
+    cat "$out/holder-console" >/dev/null 2>&1 &
+    local reader=$!
+    exec {drain}<&-
+    wait "$holder" || echo "the holding gridcount failed" >>"$out/log"
+    kill "$reader" 2>/dev/null || true
+  else
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+  fi
+}
+
+# run_program CASE WORK OUT COMMAND...: runs the program in WORK as the case says, its
+# console in OUT/console and its exit status in OUT/status.
+run_program() {
+  local dir=$1 work=$2 out=$3 console
+  shift 3
+  console=$(setting "$dir" console pipe)
+  : >"$out/console"
+  case $console in
+    pipe) status_of "$out" "$work" "$@" | cat >"$out/console" ;;
+    closed) status_of "$out" "$work" "$@" >&- ;;
+    full) status_of "$out" "$work" "$@" >/dev/full ;;
+    # A pseudo-terminal in raw mode, so that its bytes arrive as written; standard error
+    # stays off it, as it does for the other consoles.
+    terminal)
+      status_of "$out" "$work" script -qfec "stty raw -echo; exec $(printf '%q ' "$@") 2>/dev/null" /dev/null \
+        >"$out/console"
+      ;;
+    *) echo "unknown console '$console'" >>"$out/log"; echo 99 >"$out/status" ;;
+  esac
+}
+
+# status_of OUT WORK COMMAND...: runs COMMAND in WORK, standard error dropped, and leaves its
+# exit status in OUT/status.
+status_of() {
+  local out=$1 work=$2 status=0
+  shift 2
+  (cd "$work" && exec "$@" 2>/dev/null) || status=$?
+  echo "$status" >"$out/status"
+}
+
+# run_fed CASE WORK OUT COMMAND...: as run_program, with trel.inp a pipe that gets feed/1,
+# then, once the console shows exactly expected/console.early and nothing more, feed/2.
+run_fed() {
+  local dir=$1 work=$2 out=$3
+  shift 3
+  mkfifo "$work/trel.inp"
+  { cat "$dir/feed/1"; while [ ! -e "$out/go" ]; do sleep 0.1; done; cat "$dir/feed/2"; } >"$work/trel.inp" &
+  local feeder=$!
+  run_program "$dir" "$work" "$out" "$@" &
+  local program=$!
+  if wait_for "$dir" "$out/console" "$dir/expected/console.early" 20; then
+    sleep 1
+    cmp -s <(shown "$dir" "$out/console") "$dir/expected/console.early" ||
+      echo "more than the early console arrived before the rest of the input" >>"$out/log"
+  else
+    echo "the early console did not arrive: $(od -c "$out/console" 2>/dev/null | head -5)" >>"$out/log"
+  fi
+  touch "$out/go"
+  wait "$program" || true
+  wait "$feeder" 2>/dev/null || true
+  rm -f "$work/trel.inp"
+}
+
+digest() { sha256sum <"$1" | cut -d' ' -f1; }
+
+# check_files CASE WORK OUT: the working folder holds exactly what expected/files/ says:
+# NAME its bytes, NAME.unchanged a file as it was before the run (OUT/before holds their
+# digests), NAME.sha256 a file of that digest, NAME.folder a folder.
+check_files() {
+  local dir=$1 work=$2 out=$3 expected=$1/expected/files entry name
+  for entry in "$work"/* "$work"/.[!.]*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    name=${entry##*/}
+    if [ -d "$entry" ]; then
+      [ -e "$expected/$name.folder" ] || echo "$name: a folder that should not be there" >>"$out/log"
+    elif [ -f "$expected/$name.unchanged" ]; then
+      grep -qxF "$(digest "$entry")  $name" "$out/before" || echo "$name changed" >>"$out/log"
+    elif [ -f "$expected/$name.sha256" ]; then
+      [ "$(digest "$entry")" = "$(cat "$expected/$name.sha256")" ] ||
+        echo "$name: $(stat -c %s "$entry") bytes of another digest" >>"$out/log"
+    elif [ -f "$expected/$name" ]; then
+      cmp -s "$entry" "$expected/$name" ||
+        echo "$name differs: $(cmp "$entry" "$expected/$name" 2>&1 | head -1)" >>"$out/log"
+    else
+      echo "$name: a file that should not be there" >>"$out/log"
+    fi
+  done
+  for entry in "$expected"/*; do
+    [ -e "$entry" ] || continue
+    name=${entry##*/}
+    name=${name%.sha256}
+    name=${name%.unchanged}
+    name=${name%.folder}
+    [ -e "$work/$name" ] || [ -L "$work/$name" ] || echo "$name is missing" >>"$out/log"
+  done
+}
+
+# run_case CASE OUT: runs one case; OUT/log is left empty when it passed.
+run_case() {
+  local dir=$1 out=$2 work=$2/work program exe hold args
+  mkdir -p "$work"
+  read -ra args <<<"$(setting "$dir" arguments)"
+  : >"$out/log"
+  program=$(setting "$dir" program)
+  [ -d "$dir/input" ] && cp -R "$dir/input/." "$work/"
+  [ -f "$dir/setup" ] && (cd "$work" && bash "$dir/setup")
+  for entry in "$work"/*; do
+    [ -f "$entry" ] && echo "$(digest "$entry")  ${entry##*/}"
+  done >"$out/before"
+  exe=$bin/$program$suffix
+  if [ "$(setting "$dir" from)" = deep ]; then
+    mkdir -p "$out/$deep_folder"
+    cp "$exe" "$out/$deep_folder/"
+    exe=$out/$deep_folder/$program$suffix
+  fi
+  hold=$(setting "$dir" hold)
+  [ -z "$hold" ] || start_holder "$hold" "$work" "$out"
+  if [ -d "$dir/feed" ]; then
+    run_fed "$dir" "$work" "$out" "${prefix[@]}" "$exe" "${args[@]}"
+  else
+    run_program "$dir" "$work" "$out" "${prefix[@]}" "$exe" "${args[@]}"
+  fi
+  [ -z "$hold" ] || stop_holder "$hold" "$out"
+
+  [ "$(cat "$out/status")" = "$(cat "$dir/expected/status")" ] ||
+    echo "exit status $(cat "$out/status"), want $(cat "$dir/expected/status")" >>"$out/log"
+  shown "$dir" "$out/console" >"$out/console.shown"
+  mask "$out/console.shown" >"$out/console.masked"
+  cmp -s "$out/console.masked" "$dir/expected/console" ||
+    echo "console differs: $(diff <(od -c "$dir/expected/console") <(od -c "$out/console.masked") | head -6)" >>"$out/log"
+  chmod -R u+rwX "$work"
+  check_files "$dir" "$work" "$out"
+  place_of "$out/console" >"$out/place"
+}
+
+case_dirs=()
+for set in "${sets[@]}"; do
+  for dir in "$cases_root/$set"/*/; do case_dirs+=("${dir%/}"); done
+done
+
+# Up to $jobs cases at a time, each in a folder of its own.
+running=0
+for dir in "${case_dirs[@]}"; do
+  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")
+  mkdir -p "$out"
+  run_case "$dir" "$out" >"$out/trace" 2>&1 &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+
+# Every case's result, then the places: one check names one place, in every case that
+# fails it, and no two checks share one.
+failed=0
+declare -A place_of_check check_at_place
+for dir in "${case_dirs[@]}"; do
+  name=$(basename "$(dirname "$dir")")/$(basename "$dir")
+  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")
+  if [ ! -s "$out/status" ]; then
+    echo "FAIL: $name: the case did not run: $(tail -3 "$out/trace")"
+    failed=$((failed + 1))
+    continue
+  fi
+  check=$(setting "$dir" check)
+  place=$(cat "$out/place")
+  if [ -n "$check" ]; then
+    if [ -z "$place" ]; then
+      echo "the report names no place" >>"$out/log"
+    else
+      [ "${place_of_check[$check]:-$place}" = "$place" ] ||
+        echo "check '$check' names $place here, ${place_of_check[$check]} elsewhere" >>"$out/log"
+      [ "${check_at_place[$place]:-$check}" = "$check" ] ||
+        echo "place $place is named by check '$check' and by '${check_at_place[$place]}'" >>"$out/log"
+      place_of_check[$check]=${place_of_check[$check]:-$place}
+      check_at_place[$place]=${check_at_place[$place]:-$check}
+    fi
+  fi
+  if [ -s "$out/log" ]; then
+    echo "FAIL: $name"
+    sed 's/^/  /' "$out/log"
+    failed=$((failed + 1))
+  else
+    echo "ok: $name"
+  fi
+done
+echo "${#case_dirs[@]} cases against $bin${prefix[*]:+ under ${prefix[*]}}: $((${#case_dirs[@]} - failed)) passed, $failed failed"
+[ "$failed" = 0 ]
