@@ -3,9 +3,10 @@
 # among those checked; the programs built to find their image's start through the dynamic
 # loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
 # failure reports must each name their check's own place; the installed programs and
-# packages.
+# packages (lintian, the manual pages); two builds from different folders give the same
+# bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages g++ cmake make libgtest-dev dpkg-dev
+need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
 cmake --build build-test -j"$(nproc)"
@@ -20,3 +21,5 @@ bash tests/cases/run.sh --jobs 4 build-dladdr | grep -v '^ok: '
 
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
+source "$root/tests/stages/reproducible.sh"
+check_reproducible
