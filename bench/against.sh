@@ -7,7 +7,7 @@
 # program on each file, all taking turns, so that load from other work falls on all alike.
 # With AVX2_ONLY=1 both builds leave their AVX-512 kernel unused (-DGRIDTOOLS_AVX512=OFF, or
 # the old CPU probe told that AVX-512 is missing), which measures the AVX2 path on a CPU that
-# has AVX-512. Prints now/before per file and gridcount's peak RSS.
+# has AVX-512. Prints now/before per file (mean and least times) and gridcount's peak RSS.
 [ $# -eq 1 ] || { echo "usage: bash bench/against.sh COMMIT" >&2; exit 2; }
 if [ "${AVX2_ONLY:-0}" = 1 ]; then
   BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
@@ -55,6 +55,9 @@ for data in generated other; do
   slow=$(mean_over turns.csv "cd $data && $old_build/gridcount")
   fast=$(mean_over turns.csv "cd $data && $build/gridcount")
   echo "$data file: gridcount mean ${fast}s, at $before ${slow}s: now/before = $(ratio "$fast" "$slow")"
+  slow=$(least_over turns.csv "cd $data && $old_build/gridcount")
+  fast=$(least_over turns.csv "cd $data && $build/gridcount")
+  echo "$data file: gridcount least ${fast}s, at $before ${slow}s: now/before = $(ratio "$fast" "$slow")"
 done
 rss=$(cd generated && peak_rss_kib "$build/gridcount")
 echo "gridcount peak RSS: ${rss} KiB (target <= 8192)"

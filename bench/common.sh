@@ -22,6 +22,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mean_over() {
   awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 { sum += $2; n++ } END { print sum / n }' "$1"
 }
+# least_over CSV TEXT: the least time of any run of those rounds, less swayed by other work.
+least_over() {
+  awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 && (n++ == 0 || $7 < least) { least = $7 }
+    END { print least }' "$1"
+}
 
 # build_old_gridcount COMMIT [PATCH]: builds gridcount as it was at COMMIT, from a git worktree
 # in $work/before/src that is removed when the script ends, into $old_build. PATCH, when

@@ -4,7 +4,11 @@
 //
 // With --generated_cases it instead runs gridgen in a temporary folder, loads the eleven
 // cases of its file with gridcount's own loader and prints each kernel's counting time per
-// case (the least of several interleaved runs), beside the production choice's.
+// case (the least of several interleaved runs), beside the production choice's, and the time
+// to find the anchors that foreign cells decide (which every blocked kernel's time includes);
+// then each blocked kernel's floor, the vector compares no order can do without (one for each
+// anchor that fails, every cell for each that matches, in vectors of its width), and their
+// time at the kernel's own rate on a case where every compare counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "gridcount/kernels/bands.h"
+#include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
@@ -209,16 +214,83 @@ double Milliseconds(CaseCounter counter, const LoadedCase& c, std::int64_t* coun
   return took.count();
 }
 
+// The blocked kernels and their vector widths, for the floor.
+struct BlockedKernel {
+  const char* name;
+  std::int32_t lanes;
+};
+constexpr BlockedKernel kBlockedKernels[] = {
+    {"avx512-blocks", 64}, {"avx2-blocks", 32}, {"neon-blocks", 16}};
+std::int32_t LanesOf(const char* name) {
+  for (const BlockedKernel& blocked : kBlockedKernels) {
+    if (std::strcmp(name, blocked.name) == 0) return blocked.lanes;
+  }
+  return 0;
+}
+
+// The marker the fastest blocked kernel of this CPU takes.
+ForeignRowMarker FastestMarker() {
+#if defined(__x86_64__) || defined(__i386__)
+  if ((CpuInstructionSets() & kAvx2) != 0) return MarkForeignAvx2;
+#elif defined(__aarch64__)
+  return MarkForeignNeon;
+#endif
+  return MarkForeignScalar;
+}
+
+std::int32_t FindOnly(const Grids& grids, const CaseShape& shape, Bands&) {
+  static DecidedAnchors decided;
+  return FindDecidedAnchors(grids, shape, FastestMarker(), decided);
+}
+
+// The floor of a case for a kernel of `lanes` lanes, in vector compares: one for each anchor
+// that fails, every cell for each anchor that matches.
+double FloorVectors(const CaseShape& s, std::int64_t matches, std::int32_t lanes) {
+  const std::int64_t anchors = std::int64_t{s.h2 - s.h1 + 1} * (s.w2 - s.w1 + 1);
+  return (static_cast<double>(anchors - matches) + static_cast<double>(matches) * s.h1 * s.w1) /
+         lanes;
+}
+
+// A kernel's compare rate, in vector compares per millisecond, where every compare counts:
+// every anchor matching a 150 x 150 Pattern in a 599 x 599 Image.
+double CompareRate(CaseCounter counter, std::int32_t lanes, int runs) {
+  LoadedCase all_equal{{150, 150, 599, 599}, std::make_unique<Grids>()};
+  AllEqual(all_equal.shape, *all_equal.grids);
+  double best = 1e300;
+  std::int64_t matches = 0;
+  for (int run = 0; run < runs; ++run) {
+    best = std::min(best, Milliseconds(counter, all_equal, &matches));
+  }
+  return FloorVectors(all_equal.shape, matches, lanes) / best;
+}
+
 int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
   const std::vector<LoadedCase> cases = LoadCases(path);
   std::vector<Kernel> kernels;
   for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
   kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
+  kernels.push_back({"finding", FindOnly, 0, 1});
   const int n = static_cast<int>(kernels.size());
+  std::vector<std::size_t> blocked;  // indexes into kernels
+  for (std::size_t k = 0; k < kernels.size(); ++k) {
+    if (LanesOf(kernels[k].name) != 0) blocked.push_back(k);
+  }
   std::printf("%-4s %-22s", "case", "W1xH1 in W2xH2");
   for (const Kernel& kernel : kernels) std::printf(" %13s", kernel.name);
+  for (std::size_t b : blocked) std::printf("  floor L%-2d Mvec", LanesOf(kernels[b].name));
   std::printf("   (ms, least of %d runs)\n", kRuns);
+  // Each rate the best of runs before and after the cases, so that a spell of load from other
+  // work does not set it.
+  std::vector<double> rates(blocked.size());
+  auto measure_rates = [&] {
+    for (std::size_t b = 0; b < blocked.size(); ++b) {
+      const Kernel& kernel = kernels[blocked[b]];
+      rates[b] = std::max(rates[b], CompareRate(kernel.count, LanesOf(kernel.name), kRuns));
+    }
+  };
+  measure_rates();
+  std::vector<double> floor_vectors(blocked.size());
   std::vector<double> sums(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const CaseShape& s = cases[i].shape;
@@ -239,13 +311,32 @@ int TimeCases(const std::string& path) {
       const auto u = static_cast<std::size_t>(k);
       std::printf(" %13.3f", best[u]);
       sums[u] += best[u];
-      if (counts[u] != counts[0]) std::printf("!count %lld", static_cast<long long>(counts[u]));
+      if (kernels[u].count != FindOnly && counts[u] != counts[0]) {
+        std::printf("!count %lld", static_cast<long long>(counts[u]));
+      }
+    }
+    const bool fits = s.h1 > 0 && s.w1 > 0 && s.h2 >= s.h1 && s.w2 >= s.w1;
+    for (std::size_t b = 0; b < blocked.size(); ++b) {
+      const double vectors =
+          fits ? FloorVectors(s, counts[0], LanesOf(kernels[blocked[b]].name)) : 0;
+      std::printf("  %15.2f", vectors / 1e6);
+      floor_vectors[b] += vectors;
     }
     std::printf("   count %lld\n", static_cast<long long>(counts[0]));
   }
   std::printf("%-27s", "all");
   for (double sum : sums) std::printf(" %13.3f", sum);
-  std::printf("\n");
+  std::printf("\n\n");
+  measure_rates();
+  for (std::size_t b = 0; b < blocked.size(); ++b) {
+    const double floor = floor_vectors[b] / rates[b];
+    const double took = sums[blocked[b]];
+    std::printf(
+        "%s: floor %.2f M vector compares, %.3f ms at %.2f G/s (its rate where every anchor "
+        "matches a 150x150 Pattern in 599x599); counting took %.3f ms, %.2fx the floor\n",
+        kernels[blocked[b]].name, floor_vectors[b] / 1e6, floor, rates[b] / 1e6, took,
+        took / floor);
+  }
   return 0;
 }
 

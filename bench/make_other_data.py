@@ -11,7 +11,13 @@ Cases (all within the storage, 151 x 151 Patterns and 1501 x 1501 Images, fixed 
   most anchors fail late and a few match;
 - random bytes over a small alphabet with planted copies of the Pattern;
 - stripes of marks at another row in each band of columns, so that neighbouring anchors fail
-  at different rows: data where comparing first the row where a neighbour failed cannot help.
+  at different rows: data where comparing first the row where a neighbour failed cannot help;
+- no value outside the Pattern's: random cells over the Pattern's own four values with planted
+  copies, where no anchor is decided by a foreign cell and finding that costs a pass;
+- one foreign cell on every other row, at a random column;
+- lines of a foreign value down every 64th column under a Pattern 32 wide, which decide half
+  the anchors of every block of 64 or 256 columns and of every vector in it, the other half
+  failing at the Pattern's last cell.
 """
 import random
 import sys
@@ -61,6 +67,23 @@ def scattered_stripes(rng, rows, cols, h1, w1, band, period):
     return [[5] * w1 for _ in range(h1)], image
 
 
+def foreign_every_other_row(rng, rows, cols, h1, w1):
+    image = [[5] * cols for _ in range(rows)]
+    for r in range(0, rows, 2):
+        image[r][rng.randrange(cols)] = 6
+    return [[5] * w1 for _ in range(h1)], image
+
+
+def half_decided(rows, cols, h1, w1, period):
+    pattern = [[5] * w1 for _ in range(h1)]
+    pattern[-1][-1] = 4
+    # A line at column 3/4 of each period decides the anchors of its middle half, so that a block
+    # of 64 or 256 columns, and each vector of 32 or 64 in it, keeps half its anchors.
+    line = period * 3 // 4 - 1
+    image = [[9 if c % period == line else 5 for c in range(cols)] for _ in range(rows)]
+    return pattern, image
+
+
 def main():
     rng = random.Random(20261217)
     with open(sys.argv[1], "wb") as out:
@@ -72,6 +95,10 @@ def main():
         write_case(out, *planted(rng, 1501, 1501, 20, 33, 3, 400))
         write_case(out, *scattered_stripes(rng, 1500, 1500, 40, 20, 20, 37))
         write_case(out, *scattered_stripes(rng, 1500, 1500, 150, 150, 48, 61))
+        # Four values, every one of them in a Pattern of 10000 cells: none foreign.
+        write_case(out, *planted(rng, 1500, 1500, 100, 100, 4, 30))
+        write_case(out, *foreign_every_other_row(rng, 1500, 1500, 60, 60))
+        write_case(out, *half_decided(1500, 1500, 80, 32, 64))
         out.write(b"0 0 0 0\r\n")
 
 

@@ -13,7 +13,6 @@ struct Lanes64 {
   struct Vec {
     std::uint8_t lane[kLanes];
   };
-  static Vec Zero() { return Vec{}; }
   static Vec Load(const std::uint8_t* p) {
     Vec v;
     for (int t = 0; t < kLanes; ++t) v.lane[t] = p[t];
@@ -24,9 +23,9 @@ struct Lanes64 {
     for (int t = 0; t < kLanes; ++t) v.lane[t] = value;
     return v;
   }
-  static Vec FirstLanes(std::int32_t n) {
+  static Vec FromMask(std::uint64_t mask) {
     Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = t < n ? 0xFF : 0;
+    for (int t = 0; t < kLanes; ++t) v.lane[t] = ((mask >> t) & 1) != 0 ? 0xFF : 0;
     return v;
   }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
@@ -51,12 +50,13 @@ constexpr int kBlockVecs = 4;
 }  // namespace
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands);
+  return blocked::CountCase<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands,
+                                                             MarkForeignScalar);
 }
 
 std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
                                     Bands& bands) {
-  return blocked::CountBands<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands, policy);
+  return blocked::CountBands<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands, policy, nullptr);
 }
 
 std::vector<Kernel> KernelsUnderTest() {

@@ -17,7 +17,8 @@ namespace gridcount {
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
 
 // The same with a probe policy the caller keeps, as one that another case has left: no count
-// may depend on what it learnt.
+// may depend on what it learnt. No foreign cell decides an anchor here: the blocks' stages and
+// probes decide every one, wherever the rule would have.
 std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
                                     Bands& bands);
 

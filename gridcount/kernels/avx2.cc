@@ -38,6 +38,17 @@ struct Avx2 {
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(Equal(Load(p), Load(q))));
   }
+  static Vec FromMask(std::uint64_t mask) {
+    // Byte t takes the mask's byte that holds bit t, then keeps only that bit.
+    const __m256i byte_of_lane = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2,
+                                                  2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit_of_lane = _mm256_set1_epi64x(static_cast<long long>(kBitOfLaneInByte));
+    const __m256i bytes = _mm256_shuffle_epi8(
+        _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(mask))), byte_of_lane);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit_of_lane), bit_of_lane);
+  }
+  // 1 << (t % 8) in byte t.
+  static constexpr std::uint64_t kBitOfLaneInByte = 0x8040201008040201;
 };
 
 // 5 anchor rows by 2 vectors: 10 accumulators, 2 Image vectors, a broadcast cell and a
@@ -52,7 +63,7 @@ std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, Bands& bands)
 }
 
 std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Avx2, kBlockRows, kBlockVecs>(grids, shape, bands);
+  return blocked::CountCase<Avx2, kBlockRows, kBlockVecs>(grids, shape, bands, MarkForeignAvx2);
 }
 
 }  // namespace gridcount

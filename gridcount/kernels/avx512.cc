@@ -13,13 +13,9 @@ struct Avx512 {
   // acc | (a ^ b) as a truth table over (acc, a, b): 1 where acc is, else where a != b.
   static constexpr int kOrXor = 0xF6;
   using Vec = __m512i;
-  static Vec Zero() { return _mm512_setzero_si512(); }
   static Vec Load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
   static Vec Broadcast(std::uint8_t v) { return _mm512_set1_epi8(static_cast<char>(v)); }
-  static Vec FirstLanes(std::int32_t n) {
-    const __mmask64 first_n = n >= kLanes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    return _mm512_movm_epi8(first_n);
-  }
+  static Vec FromMask(std::uint64_t mask) { return _mm512_movm_epi8(mask); }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
     return _mm512_ternarylogic_epi64(acc, a, b, kOrXor);
   }
@@ -28,6 +24,10 @@ struct Avx512 {
     return _mm512_cmpneq_epi8_mask(Load(p), Load(q));
   }
 };
+
+// Marking foreign cells is one pass over a case's Image, a small share of its counting even
+// at the AVX2 marker's 32 cells a step.
+constexpr ForeignRowMarker kMarkForeign = MarkForeignAvx2;
 
 // 5 anchor rows by 4 vectors: 20 accumulators, 4 Image vectors and a broadcast cell fit in the
 // 32 vector registers, and the bands of 10 rows split into whole blocks (other shapes
@@ -38,7 +38,7 @@ constexpr int kBlockVecs = 4;
 }  // namespace
 
 std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Avx512, kBlockRows, kBlockVecs>(grids, shape, bands);
+  return blocked::CountCase<Avx512, kBlockRows, kBlockVecs>(grids, shape, bands, kMarkForeign);
 }
 
 }  // namespace gridcount

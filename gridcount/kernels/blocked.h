@@ -1,7 +1,9 @@
 // The blocked counter: each Image vector is loaded once and compared for several anchor rows
 // at once, written over an op struct `V` (gridcount/kernels/ops.h). V supplies kLanes,
-// kLaneBits, Vec, Zero, Load, Broadcast, FirstLanes, OrDiffer, ZeroLanes and Differ. Which
-// stages a block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h).
+// kLaneBits, Vec, Load, Broadcast, FromMask, OrDiffer, ZeroLanes and Differ. Which stages a
+// block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h); which
+// anchors a foreign cell decides before any stage, the foreign-cell rule's
+// (gridcount/kernels/foreign.h).
 #ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
 #define GRIDCOUNT_KERNELS_BLOCKED_H_
 
@@ -9,6 +11,7 @@
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/probe_policy.h"
@@ -59,8 +62,9 @@ constexpr std::int32_t kSparseShare = 16;
 template <class V, int kRows, int kVecs>
 constexpr std::int32_t kSparseAnchors = (V::kLanes * kRows * kVecs) / kSparseShare;
 
-// The count of a block left after stage s: the anchor rows before `unfinished` are counted
-// from their accumulators, each alive anchor of the others by comparing its remaining rows.
+// The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
+// rows before `unfinished` are counted from their accumulators, each alive anchor of the
+// others by comparing its remaining rows.
 template <class V, int kRows, int kVecs>
 std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
                          const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
@@ -69,7 +73,7 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
     // Pattern rows 0 .. s - a are compared for anchor row a.
-    const std::int32_t done = s - a + 1;
+    const std::int32_t done = s - a + 1 > 0 ? s - a + 1 : 0;
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
       std::uint64_t alive = V::ZeroLanes(acc[a][k]);
@@ -89,11 +93,40 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
   return count;
 }
 
-// Zero in lanes 0 .. n-1, nonzero in the others: lanes past a row's last anchor start failed.
+// The kLanes bits of an anchor row's decided bits from anchor column `first` (from 0) on;
+// more bits above them may follow.
 template <class V>
-typename V::Vec FailedFrom(std::int32_t n) {
-  return V::OrDiffer(V::Zero(), V::FirstLanes(n), V::Broadcast(0xFF));
+std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
+  const std::int32_t word = first / kBitsPerWord;
+  const std::int32_t bit = first % kBitsPerWord;
+  std::uint64_t lanes = row[word] >> bit;
+  if (bit + V::kLanes > kBitsPerWord) lanes |= row[word + 1] << (kBitsPerWord - bit);
+  return lanes;
 }
+
+// The first anchor column from `from` on (from 0) that holds an anchor not yet decided in one
+// of the first `rows` anchor rows of `decided`, or `anchors` if none does.
+template <class V>
+std::int32_t NextUndecided(const std::uint64_t* decided, int rows, std::int32_t from,
+                           std::int32_t anchors) {
+  for (std::int32_t word = from / kBitsPerWord; word * kBitsPerWord < anchors; ++word) {
+    std::uint64_t undecided = 0;
+    for (int a = 0; a < rows; ++a) undecided |= ~decided[a * kAnchorWords + word];
+    if (word == from / kBitsPerWord) undecided &= ~std::uint64_t{0} << (from % kBitsPerWord);
+    if (undecided != 0) {
+      const std::int32_t c = word * kBitsPerWord + __builtin_ctzll(undecided);
+      return c < anchors ? c : anchors;
+    }
+  }
+  return anchors;
+}
+
+template <class V, int kRows, int kVecs>
+std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
+                            const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
+                            std::int32_t lanes_in_last, const ProbePolicy::FirstStages& first,
+                            const std::uint64_t* decided, std::int32_t first_anchor,
+                            BlockOutcome* outcome);
 
 // The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
 // with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
@@ -103,6 +136,13 @@ typename V::Vec FailedFrom(std::int32_t n) {
 // into the accumulators of every anchor row it lies under. An anchor may take a few more
 // comparisons after its mismatch, never fewer than it needs: each one is decided by its
 // cells.
+//
+// Anchors whose window holds a foreign cell start failed (`decided`, rows kAnchorWords apart
+// from anchor row r0, bit first_anchor + k L + t for lane t of vector k; null for none): that
+// cell differs from whatever Pattern cell lies over it, so each anchor is still decided by a
+// cell of its own window, foreign or compared in a stage. A block that this leaves with no
+// anchor alive ends at once; one whose alive anchors lie in fewer rows or vectors shrinks to
+// those; one left with few finishes them one by one; the others run their stages as below.
 //
 // The stages need not run in order: an anchor matches when all its cells agree, whichever
 // are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
@@ -120,15 +160,63 @@ typename V::Vec FailedFrom(std::int32_t n) {
 template <class V, int kRows, int kVecs>
 std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
                         std::int32_t h1, std::int32_t lanes_in_last,
-                        const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
+                        const ProbePolicy::FirstStages& first, const std::uint64_t* decided,
+                        std::int32_t first_anchor, BlockOutcome* outcome) {
   using Vec = typename V::Vec;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
+  constexpr std::uint64_t kAllLanes =
+      V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
+  std::uint64_t failed[kRows][kVecs];
+  // The rows and vectors that hold an anchor still to decide.
+  int top = kRows, bottom = -1, left = kVecs, right = -1;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) {
+      failed[a][k] = 0;
+      if (decided != nullptr) {
+        failed[a][k] = DecidedLanes<V>(decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
+                                       first_anchor + k * V::kLanes);
+      }
+      // The lanes past the last anchor take no part.
+      if (k == kVecs - 1 && lanes_in_last < V::kLanes) {
+        failed[a][k] |= ~std::uint64_t{0} << lanes_in_last;
+      }
+      if ((~failed[a][k] & kAllLanes) != 0) {
+        top = a < top ? a : top;
+        bottom = a;
+        left = k < left ? k : left;
+        right = k > right ? k : right;
+      }
+    }
+  }
+  if (decided != nullptr) {
+    if (bottom < 0) {
+      *outcome = {kNone, false, false};
+      return 0;
+    }
+    // Rows and vectors of decided anchors alone at the block's edges cost a stage's work for
+    // nothing: the block shrinks to the others.
+    if (top > 0 || bottom < kRows - 1 || left > 0 || right < kVecs - 1) {
+      ProbePolicy::FirstStages inside_first;
+      for (int p = 0; p < 2; ++p) {
+        inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - top;
+      }
+      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(
+          bottom - top + 1, right - left + 1, pattern,
+          image + static_cast<std::ptrdiff_t>(top) * kImageSide + left * V::kLanes, w1, h1,
+          right == kVecs - 1 ? lanes_in_last : V::kLanes, inside_first,
+          decided + static_cast<std::ptrdiff_t>(top) * kAnchorWords,
+          first_anchor + left * V::kLanes, outcome);
+      if (outcome->left_after != kNone) outcome->left_after += top;
+      return count;
+    }
+  }
   Vec acc[kRows][kVecs];
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs - 1; ++k) acc[a][k] = V::Zero();
-    acc[a][kVecs - 1] = FailedFrom<V>(lanes_in_last);
+    for (int k = 0; k < kVecs; ++k) acc[a][k] = V::FromMask(failed[a][k]);
   }
   // The number of anchors of rows `from` .. kRows - 1 still alive.
   auto alive_from = [&acc](int from) {
@@ -161,6 +249,11 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
       Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first_row, last_row, w1);
     }
   };
+
+  if (decided != nullptr && alive_from(0) <= kSparseAnchors<V, kRows, kVecs>) {
+    *outcome = {kNone, false, false};
+    return FinishAlone<V, kRows, kVecs>(acc, 0, kNone, pattern, image, w1, h1);
+  }
 
   std::int32_t ran[2] = {kNone, kNone};
   for (int p = 0; p < 2; ++p) {
@@ -202,30 +295,34 @@ template <class V, int kRows, int kVecs>
 std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
                             const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
                             std::int32_t lanes_in_last, const ProbePolicy::FirstStages& first,
+                            const std::uint64_t* decided, std::int32_t first_anchor,
                             BlockOutcome* outcome) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
       return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 first, outcome);
+                                                 first, decided, first_anchor, outcome);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
       return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 first, outcome);
+                                                 first, decided, first_anchor, outcome);
     }
   }
-  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, first, outcome);
+  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, first, decided,
+                                     first_anchor, outcome);
 }
 
 // Anchor rows first_row .. last_row in blocks of kRows anchor rows by kVecs vectors of anchor
 // columns, smaller at the bottom and the right, each block with the stages `policy` gives it
-// run first. A vector is loaded only if it holds an anchor, so a load reaches at most L - 1
-// cells past the Image cell under the last anchor's last Pattern column: past w2, into the
-// next row or the grid's slack.
+// run first and the anchors `decided` holds (null for none) failed. Where foreign cells
+// decide every anchor of some columns in a block's rows, the next block starts after them. A
+// vector is loaded only if it holds an anchor, so a load reaches at most L - 1 cells past the
+// Image cell under the last anchor's last Pattern column: past w2, into the next row or the
+// grid's slack.
 template <class V, int kRows, int kVecs>
 std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                       std::int32_t last_row, ProbePolicy& policy) {
+                       std::int32_t last_row, ProbePolicy& policy, const DecidedAnchors* decided) {
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
@@ -234,7 +331,14 @@ std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t 
   for (std::int32_t r = first_row; r <= last_row; r += kRows) {
     const int rows = last_row - r + 1 < kRows ? static_cast<int>(last_row - r + 1) : kRows;
     const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
-    for (std::int32_t c = 0, column = 0; c < anchors; c += kBlockColumns, ++column) {
+    const std::uint64_t* decided_rows = decided != nullptr ? decided->rows[r - 1] : nullptr;
+    for (std::int32_t c = 0; c < anchors; c += kBlockColumns) {
+      if (decided_rows != nullptr) {
+        c = NextUndecided<V>(decided_rows, rows, c, anchors);
+        if (c == anchors) break;
+      }
+      // Blocks that start after skipped columns still take strictly increasing columns.
+      const int column = static_cast<int>(c / kBlockColumns);
       const std::int32_t left = anchors - c;
       const int vecs =
           left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
@@ -243,30 +347,36 @@ std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t 
       BlockOutcome outcome;
       count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
                                                shape.h1, lanes_in_last, policy.Probes(r, column),
-                                               &outcome);
+                                               decided_rows, c, &outcome);
       policy.Record(r, column, outcome);
     }
   }
   return count;
 }
 
-// Every band that `bands` hands out, with one probe policy carried from band to band.
+// Every band that `bands` hands out, with one probe policy carried from band to band and the
+// case's anchors that a foreign cell decides (null for none).
 template <class V, int kRows, int kVecs>
 std::int32_t CountBands(const Grids& grids, const CaseShape& shape, Bands& bands,
-                        ProbePolicy& policy) {
+                        ProbePolicy& policy, const DecidedAnchors* decided) {
   std::int32_t count = 0;
   for (Band band{}; bands.Next(&band);) {
-    count += CountRows<V, kRows, kVecs>(grids, shape, band.first, band.last, policy);
+    count += CountRows<V, kRows, kVecs>(grids, shape, band.first, band.last, policy, decided);
   }
   return count;
 }
 
-// The blocked counter's CaseCounter for V (gridcount/kernels/kernel.h): what the policy
-// learns stays within the case.
+// The blocked counter's CaseCounter for V (gridcount/kernels/kernel.h), with `mark` finding
+// the case's foreign cells once, before its first band: what the policy learns and what the
+// foreign cells decide stay within the case.
 template <class V, int kRows, int kVecs>
-std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands) {
+std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands,
+                       ForeignRowMarker mark) {
+  // Static, so that nothing is allocated while a run works; each case writes it anew.
+  static DecidedAnchors decided;
+  const bool any = FindDecidedAnchors(grids, shape, mark, decided);
   ProbePolicy policy;
-  return CountBands<V, kRows, kVecs>(grids, shape, bands, policy);
+  return CountBands<V, kRows, kVecs>(grids, shape, bands, policy, any ? &decided : nullptr);
 }
 
 }  // namespace blocked

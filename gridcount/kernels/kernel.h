@@ -1,7 +1,8 @@
 // A counting kernel counts one case's occurrences: brute force, every fitting anchor decided
-// by comparing its cells with the Image's, each test stopping at a mismatch (or a little after
-// it). The Kernel record says what a kernel needs of the CPU and which shapes it suits; each
-// architecture's table (table_*.cc) lists its kernels in priority order.
+// by its own cells, compared with the Pattern's until one differs (or a little after it), or
+// by a cell of its window whose value the Pattern never holds. The Kernel record says what a
+// kernel needs of the CPU and which shapes it suits; each architecture's table (table_*.cc)
+// lists its kernels in priority order.
 #ifndef GRIDCOUNT_KERNELS_KERNEL_H_
 #define GRIDCOUNT_KERNELS_KERNEL_H_
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gridcount/kernels/bands.h"
+#include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/scalar.h"
@@ -35,7 +36,8 @@ std::int32_t CountLanes64LeftOverPolicy(const Grids& grids, const CaseShape& sha
   return CountLanes64BlocksWith(policy, grids, shape, bands);
 }
 
-// The kernels under test, the production choice and the test kernel with a left-over policy.
+// The kernels under test, the production choice and the test kernel with a left-over policy
+// (which leaves every anchor to its blocks' stages, wherever foreign cells would decide it).
 std::vector<Kernel> KernelsAndChoice() {
   std::vector<Kernel> kernels = KernelsUnderTest();
   kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
@@ -274,7 +276,9 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
   std::memset(grids.image + ImageIndex(kImageSide, kImageSide) + 1, outside, kGridSlack);
 }
 
-// Every kernel the CPU runs, each called directly, and the production choice.
+// Every kernel the CPU runs, each called directly, and the production choice. Marks in a grid
+// of one value, and values that a small Pattern leaves out, are foreign cells: the blocked
+// kernels start from the anchors they decide.
 TEST(Kernels, MatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
@@ -311,7 +315,9 @@ TEST(Kernels, MatchScalarOnRandomCases) {
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are
 // always right, always wrong, or find nothing to end, with blocks cut short at the right and
 // at the bottom. Every kernel, its probe policy carried through the case's bands, must count
-// as the reference does; and so must the test kernel with the policy other cases left.
+// as the reference does; and so must the test kernel with the policy other cases left. The
+// marks are foreign: the blocked kernels probe only the anchors they leave undecided, the
+// test kernel with the left-over policy every anchor.
 TEST(Kernels, ProbingShapes) {
   // Rows cycle through three values in the Pattern and the Image alike, so that only every
   // third anchor row can match and a probe that takes the wrong Pattern row fails.
@@ -357,6 +363,110 @@ TEST(Kernels, ProbingShapes) {
     for (const Kernel& kernel : KernelsAndChoice()) {
       EXPECT_EQ(CountAllRows(kernel.count, *grids, s), expected)
           << shape.name << ", kernel " << kernel.name;
+    }
+  }
+}
+
+// Every kernel counts as the reference does where foreign cells decide anchors. The Pattern
+// holds one value (every anchor matches but those a mark decides), two (half of them match)
+// or all 256 (no cell is foreign: the rule is skipped); the marks sit at a window's corners
+// and edges and one cell outside it, at the rows where bands and blocks end and the columns
+// where blocks and words end, and at the Image's right and bottom edges. Everything outside
+// the case holds the marks' value.
+TEST(Kernels, AnchorsDecidedByForeignCells) {
+  using Cells = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  // The corners and edge middles of anchor (r, c)'s window, or the cells just outside them.
+  auto window = [](std::int32_t r, std::int32_t c, std::int32_t w1, std::int32_t h1) {
+    const std::int32_t bottom = r + h1 - 1, right = c + w1 - 1;
+    const std::int32_t mid_row = r + h1 / 2, mid_column = c + w1 / 2;
+    return Cells{{r, c},          {r, right},           {bottom, c},  {bottom, right},
+                 {r, mid_column}, {bottom, mid_column}, {mid_row, c}, {mid_row, right}};
+  };
+  auto outside = [](std::int32_t r, std::int32_t c, std::int32_t w1, std::int32_t h1) {
+    return Cells{{r - 1, c}, {r, c - 1}, {r + h1, c + w1 - 1}, {r + h1 - 1, c + w1}};
+  };
+  const Cells kEnds = {{9, 63},   {10, 64}, {11, 65}, {5, 127},  {6, 128},  {19, 256},
+                       {20, 257}, {21, 48}, {4, 49},  {15, 192}, {16, 320}, {1, 1}};
+  // Columns 961..1000 of rows 1..7: in a row of 1000 anchors, the last vector of the last
+  // block of every kernel (partly filled in each), and with it the last lanes of the vector
+  // before it.
+  Cells last_columns;
+  for (std::int32_t r = 1; r <= 7; ++r) {
+    for (std::int32_t c = 961; c <= 1000; ++c) last_columns.push_back({r, c});
+  }
+  struct Row {
+    const char* name;
+    CaseShape shape;  // w1, h1, w2, h2
+    Cells marks;
+  };
+  const Row kRows[] = {
+      {"1x1, band and block ends", {1, 1, 600, 23}, kEnds},
+      {"1x1, the Image's right and bottom edges",
+       {1, 1, kImageSide, 12},
+       {{12, kImageSide}, {1, kImageSide}, {12, 1}}},
+      {"1x1, the last vectors decided", {1, 1, 1000, 7}, last_columns},
+      {"1xW, a window", {70, 1, 700, 25}, window(10, 200, 70, 1)},
+      {"1xW, outside a window", {70, 1, 700, 25}, outside(10, 200, 70, 1)},
+      {"Hx1, a window", {1, 70, 400, 200}, window(40, 100, 1, 70)},
+      {"Hx1, outside a window", {1, 70, 400, 200}, outside(40, 100, 1, 70)},
+      {"10x6, a window", {10, 6, 300, 60}, window(20, 100, 10, 6)},
+      {"10x6, outside a window", {10, 6, 300, 60}, outside(20, 100, 10, 6)},
+      {"33x4, band and block ends", {33, 4, 500, 40}, kEnds},
+      {"64x5, the Image's right and bottom edges",
+       {64, 5, kImageSide, 31},
+       {{31, kImageSide}, {1, kImageSide}, {31, 1}, {16, 1438}, {27, 1437}}},
+      {"151x151, a window and the Image's edges",
+       {151, 151, 420, 190},
+       {{20, 60}, {20, 210}, {170, 60}, {190, 420}, {1, 420}, {190, 1}}},
+      {"151x151, outside a window", {151, 151, 420, 190}, outside(20, 100, 151, 151)},
+  };
+  enum Values { kOne, kTwo, kAll };
+  constexpr std::uint8_t kMarkValue = 200;
+  // Cell (i, j) of the Pattern, and of the Image, from 1: anchors match where the Image repeats
+  // the Pattern's grid.
+  auto value = [](Values values, std::int32_t i, std::int32_t j, std::int32_t w1) {
+    switch (values) {
+      case kOne:
+        return std::uint8_t{7};
+      case kTwo:
+        return static_cast<std::uint8_t>((i + j) % 2 == 0 ? 7 : 9);
+      case kAll:
+        break;
+    }
+    return static_cast<std::uint8_t>(((i - 1) * w1 + j - 1) % 256);
+  };
+  auto grids = std::make_unique<Grids>();
+  auto decided = std::make_unique<DecidedAnchors>();
+  for (const Row& row : kRows) {
+    const CaseShape& s = row.shape;
+    for (Values values : {kOne, kTwo, kAll}) {
+      const std::int32_t cells = s.w1 * s.h1;
+      if ((values == kTwo && cells < 2) || (values == kAll && cells < 256)) continue;
+      const std::string name = std::string(row.name) + ", " +
+                               (values == kOne   ? "one value"
+                                : values == kTwo ? "two"
+                                                 : "all 256");
+      std::memset(grids->pattern, kMarkValue, sizeof grids->pattern);
+      std::memset(grids->image, kMarkValue, sizeof grids->image);
+      for (std::int32_t i = 1; i <= s.h1; ++i) {
+        for (std::int32_t j = 1; j <= s.w1; ++j) {
+          grids->pattern[PatternIndex(i, j)] = value(values, i, j, s.w1);
+        }
+      }
+      for (std::int32_t r = 1; r <= s.h2; ++r) {
+        for (std::int32_t c = 1; c <= s.w2; ++c) {
+          grids->image[ImageIndex(r, c)] = value(values, r, c, s.w1);
+        }
+      }
+      for (const auto& [r, c] : row.marks) grids->image[ImageIndex(r, c)] = kMarkValue;
+
+      // The marks are foreign unless the Pattern holds every value.
+      ASSERT_EQ(FindDecidedAnchors(*grids, s, MarkForeignScalar, *decided), values != kAll) << name;
+      const std::int32_t expected = CountAllRows(CountScalar, *grids, s);
+      for (const Kernel& kernel : KernelsAndChoice()) {
+        EXPECT_EQ(CountAllRows(kernel.count, *grids, s), expected)
+            << name << ", kernel " << kernel.name;
+      }
     }
   }
 }

@@ -16,13 +16,14 @@ struct Neon {
   static constexpr int kLaneBits = 4;
   static constexpr std::uint64_t kLowBitOfEachNibble = 0x1111111111111111;
   using Vec = uint8x16_t;
-  static Vec Zero() { return vdupq_n_u8(0); }
   static Vec Load(const std::uint8_t* p) { return vld1q_u8(p); }
   static Vec Broadcast(std::uint8_t v) { return vdupq_n_u8(v); }
-  static Vec FirstLanes(std::int32_t n) {
-    static constexpr std::uint8_t kLaneIndex[kLanes] = {0, 1, 2,  3,  4,  5,  6,  7,
-                                                        8, 9, 10, 11, 12, 13, 14, 15};
-    return vcltq_u8(vld1q_u8(kLaneIndex), vdupq_n_u8(static_cast<std::uint8_t>(n)));
+  static Vec FromMask(std::uint64_t mask) {
+    static constexpr std::uint8_t kBitOfLane[kLanes] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                        1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bytes = vcombine_u8(vdup_n_u8(static_cast<std::uint8_t>(mask)),
+                                         vdup_n_u8(static_cast<std::uint8_t>(mask >> 8)));
+    return vtstq_u8(bytes, vld1q_u8(kBitOfLane));
   }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) { return vorrq_u8(acc, veorq_u8(a, b)); }
   static std::uint64_t LaneMask(Vec lanes) {
@@ -44,7 +45,7 @@ constexpr int kBlockVecs = 3;
 }  // namespace
 
 std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Neon, kBlockRows, kBlockVecs>(grids, shape, bands);
+  return blocked::CountCase<Neon, kBlockRows, kBlockVecs>(grids, shape, bands, MarkForeignNeon);
 }
 
 }  // namespace gridcount

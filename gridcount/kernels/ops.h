@@ -12,6 +12,8 @@
 //   Load(p)              kLanes cells from p, unaligned
 //   Broadcast(v)         the value v in every lane
 //   FirstLanes(n)        lanes 0 .. n-1 all ones, the others 0 (0 <= n <= kLanes)
+//   FromMask(m)          lanes all ones where bit t of m is set, 0 where it is clear (bits
+//                        from kLanes on are ignored)
 //   Equal(a, b)          all ones in the lanes where a and b are equal, 0 elsewhere
 //   And(a, b)            a & b
 //   OrDiffer(acc, a, b)  acc | (a ^ b)

@@ -4,12 +4,16 @@
 
 namespace gridcount {
 
-ProbePolicy::ProbePolicy() : left_before_(kNone), misses_(0), pause_(0) {
+ProbePolicy::ProbePolicy() : left_before_(kNone), top_row_(kNone), misses_(0), pause_(0) {
   for (std::int32_t& row : left_above_) row = kNone;
 }
 
 ProbePolicy::FirstStages ProbePolicy::Probes(std::int32_t top_row, int column) {
-  if (column == 0) left_before_ = kNone;
+  // A new block row has no block before; its first column may have been left out.
+  if (top_row != top_row_) {
+    top_row_ = top_row;
+    left_before_ = kNone;
+  }
   FirstStages first = {{kNone, kNone}};
   if (pause_ > 0) {
     --pause_;

@@ -43,9 +43,10 @@ class ProbePolicy {
   // What a case starts from: nothing learnt, probing on.
   ProbePolicy();
 
-  // For the block at block column `column` (0 starts a block row) whose first anchor row is
-  // `top_row`. Blocks are asked for in order along a block row, each followed by its Record;
-  // block rows run top to bottom.
+  // For the block at block column `column` whose first anchor row is `top_row`. Blocks are
+  // asked for in increasing columns along a block row, each followed by its Record; block rows
+  // run top to bottom. A block row may leave out any column, its first too, where foreign
+  // cells decided every anchor (gridcount/kernels/foreign.h).
   FirstStages Probes(std::int32_t top_row, int column);
   void Record(std::int32_t top_row, int column, const BlockOutcome& outcome);
 
@@ -54,8 +55,9 @@ class ProbePolicy {
   // and the block before, in the same block row.
   std::int32_t left_above_[kMaxColumns];
   std::int32_t left_before_;
-  std::int32_t misses_;  // probes in a row that left anchors alive
-  std::int32_t pause_;   // blocks still to count without probing
+  std::int32_t top_row_;  // of the block row being counted, kNone before the first
+  std::int32_t misses_;   // probes in a row that left anchors alive
+  std::int32_t pause_;    // blocks still to count without probing
 };
 
 }  // namespace gridcount

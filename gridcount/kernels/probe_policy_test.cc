@@ -31,7 +31,8 @@ TEST(ProbePolicy, ProbesWhereTheBlocksAboveAndBeforeWereLeft) {
       {11, 1, 3, kNone, 12},      // above: row 14; before: the block that ran every stage
       {11, 2, kNone, 12, kNone},  // above: row 6, above this block's top; before: row 23
       {16, 0, kNone, kNone, kNone},
-      {16, 1, 7, kNone, kNone},  // above: row 23
+      {16, 1, 7, kNone, 19},      // above: row 23
+      {21, 1, 14, kNone, kNone},  // column 0 left out: still nothing before; above: row 35
   };
   ProbePolicy policy;
   for (const Step& step : kSteps) {
