@@ -18,6 +18,7 @@
 
 #include "gridcount/grid.h"
 #include "gridcount/load.h"
+#include "runtime/error_codes.h"
 #include "runtime/guards.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
@@ -83,9 +84,9 @@ double LoadAll(const std::string& path, Loader load, Grids& grids) {
 double ReadOnly(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   os::File file;
-  if (os::OpenForReading(path.c_str(), &file) != os::kOk) std::abort();
+  if (os::OpenForReading(path.c_str(), &file) != rt::kOk) std::abort();
   std::size_t got;
-  while (os::Read(file, buffer, sizeof(buffer) - 1, &got) == os::kOk && got != 0) {
+  while (os::Read(file, buffer, sizeof(buffer) - 1, &got) == rt::kOk && got != 0) {
   }
   os::Close(file);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

@@ -19,6 +19,12 @@ cmake --build build-dladdr -j"$(nproc)" --target gridgen gridcount
 nm -D build-dladdr/gridcount | grep -q ' dladdr' || { echo "FAIL: build-dladdr does not use dladdr"; exit 1; }
 bash tests/cases/run.sh --jobs 4 build-dladdr | grep -v '^ok: '
 
+# The benchmarks are built, not run, so that a change cannot leave them broken unseen.
+need_packages libbenchmark-dev
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF \
+  -DGRIDTOOLS_BENCH=ON >/dev/null
+cmake --build build-bench -j"$(nproc)"
+
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
 source "$root/tests/stages/reproducible.sh"
