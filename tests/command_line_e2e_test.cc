@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/generated_file.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -82,10 +83,12 @@ TEST(CommandLine, OtherArgumentsLeaveTheJobAsItIs) {
   EXPECT_EQ(gen.exit_status, 0);
   EXPECT_EQ(gen.output, "");
   const std::string file = testutil::ReadFile("trel.inp");
-  EXPECT_EQ(file.size(), testutil::kGeneratedSize);
+  EXPECT_EQ(file.size(), testutil::kGeneratedFileSize);
   testutil::RunResult count = testutil::RunWithArguments(kGridcount, {"-v", "trel.inp"});
   EXPECT_EQ(count.exit_status, 0);
-  EXPECT_EQ(testutil::ReadFile("trel.sol"), testutil::kGeneratedSolution);
+  std::string solution;
+  for (std::int32_t n : testutil::kGeneratedCounts) solution += std::to_string(n) + "\r\n";
+  EXPECT_EQ(testutil::ReadFile("trel.sol"), solution);
 }
 
 }  // namespace

@@ -87,11 +87,6 @@ std::string MaskedReport(const std::string& program, const char* exception, cons
 // gridcount's progress lines "10", "20", ... up to `last`.
 std::string Progress(int last);
 
-// The generated file's size, and gridcount's solution file for it.
-inline constexpr std::size_t kGeneratedSize = 24170359;
-inline const std::string kGeneratedSolution =
-    "1\r\n2\r\n1581\r\n27\r\n24\r\n801\r\n106\r\n244414\r\n42\r\n202500\r\n0\r\n";
-
 // gridcount's echo of the terminator record.
 inline const std::string kTerminatorEcho = "    0    0    0    0\r\n";
 
