@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "gridcount/kernels/bands.h"
 #include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
@@ -138,16 +138,42 @@ const Shape kShapes[] = {
     {"20x20_in_1000x1000_two_values", {20, 20, 1000, 1000}, RandomBits},
 };
 
-// The fitting anchor rows in the counting step's bands.
-std::int64_t CountInBands(CaseCounter count, const Grids& grids, const CaseShape& shape) {
-  StepBands bands(shape.h2 - shape.h1 + 1);
-  return count(grids, shape, bands);
+// What a timing runs: one kernel, the production choice, or the search for the anchors that
+// foreign cells decide alone.
+struct Timed {
+  const char* name;
+  const Kernel* kernel;  // null for the choice and for the search
+  bool find_only;
+};
+
+// The fitting anchor rows, prepared and counted in the counting step's bands; for the search,
+// whether a foreign cell decides an anchor, with the marker of the first kernel of this CPU
+// that takes one.
+std::int64_t CountInBands(const Timed& timed, const Grids& grids, const CaseShape& shape) {
+  static const auto scratch = std::make_unique<CaseScratch>();
+  if (timed.find_only) {
+    for (const Kernel* kernel : AvailableKernels()) {
+      if (kernel->mark_foreign != nullptr) {
+        return FindDecidedAnchors(grids, shape, kernel->mark_foreign, scratch->decided);
+      }
+    }
+    return FindDecidedAnchors(grids, shape, MarkForeignScalar, scratch->decided);
+  }
+  const Kernel& kernel = timed.kernel != nullptr ? *timed.kernel : ChooseKernel(shape);
+  PrepareCase(kernel, grids, shape, *scratch);
+  std::int64_t count = 0;
+  const std::int32_t last = shape.h2 - shape.h1 + 1;
+  for (std::int32_t first = 1; first <= last; first = (first / 10 + 1) * 10) {
+    const AnchorRows band{first, std::min((first / 10 + 1) * 10 - 1, last)};
+    count += kernel.count_rows(grids, shape, band, *scratch);
+  }
+  return count;
 }
 
-void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, CaseCounter count) {
+void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, const Kernel* kernel) {
   std::int64_t total = 0;
   for (auto _ : state) {
-    total = CountInBands(count, *grids, shape);
+    total = CountInBands({kernel->name, kernel, false}, *grids, shape);
     benchmark::DoNotOptimize(total);
   }
   state.counters["count"] = static_cast<double>(total);
@@ -161,7 +187,7 @@ std::vector<std::unique_ptr<Grids>> RegisterAll() {
     shape.fill(shape.shape, *grids.back());
     for (const Kernel* kernel : AvailableKernels()) {
       benchmark::RegisterBenchmark((std::string(shape.name) + "/" + kernel->name).c_str(),
-                                   CountCase, grids.back().get(), shape.shape, kernel->count)
+                                   CountCase, grids.back().get(), shape.shape, kernel)
           ->Unit(benchmark::kMillisecond);
     }
   }
@@ -207,9 +233,9 @@ std::vector<LoadedCase> LoadCases(const std::string& path) {
   return cases;
 }
 
-double Milliseconds(CaseCounter counter, const LoadedCase& c, std::int64_t* count) {
+double Milliseconds(const Timed& timed, const LoadedCase& c, std::int64_t* count) {
   const auto start = std::chrono::steady_clock::now();
-  *count = CountInBands(counter, *c.grids, c.shape);
+  *count = CountInBands(timed, *c.grids, c.shape);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   return took.count();
 }
@@ -228,21 +254,6 @@ std::int32_t LanesOf(const char* name) {
   return 0;
 }
 
-// The marker the fastest blocked kernel of this CPU takes.
-ForeignRowMarker FastestMarker() {
-#if defined(__x86_64__) || defined(__i386__)
-  if ((CpuInstructionSets() & kAvx2) != 0) return MarkForeignAvx2;
-#elif defined(__aarch64__)
-  return MarkForeignNeon;
-#endif
-  return MarkForeignScalar;
-}
-
-std::int32_t FindOnly(const Grids& grids, const CaseShape& shape, Bands&) {
-  static DecidedAnchors decided;
-  return FindDecidedAnchors(grids, shape, FastestMarker(), decided);
-}
-
 // The floor of a case for a kernel of `lanes` lanes, in vector compares: one for each anchor
 // that fails, every cell for each anchor that matches.
 double FloorVectors(const CaseShape& s, std::int64_t matches, std::int32_t lanes) {
@@ -253,13 +264,13 @@ double FloorVectors(const CaseShape& s, std::int64_t matches, std::int32_t lanes
 
 // A kernel's compare rate, in vector compares per millisecond, where every compare counts:
 // every anchor matching a 150 x 150 Pattern in a 599 x 599 Image.
-double CompareRate(CaseCounter counter, std::int32_t lanes, int runs) {
+double CompareRate(const Timed& timed, std::int32_t lanes, int runs) {
   LoadedCase all_equal{{150, 150, 599, 599}, std::make_unique<Grids>()};
   AllEqual(all_equal.shape, *all_equal.grids);
   double best = 1e300;
   std::int64_t matches = 0;
   for (int run = 0; run < runs; ++run) {
-    best = std::min(best, Milliseconds(counter, all_equal, &matches));
+    best = std::min(best, Milliseconds(timed, all_equal, &matches));
   }
   return FloorVectors(all_equal.shape, matches, lanes) / best;
 }
@@ -267,17 +278,17 @@ double CompareRate(CaseCounter counter, std::int32_t lanes, int runs) {
 int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
   const std::vector<LoadedCase> cases = LoadCases(path);
-  std::vector<Kernel> kernels;
-  for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
-  kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
-  kernels.push_back({"finding", FindOnly, 0, 1});
+  std::vector<Timed> kernels;
+  for (const Kernel* kernel : AvailableKernels()) kernels.push_back({kernel->name, kernel, false});
+  kernels.push_back({"chosen", nullptr, false});
+  kernels.push_back({"finding", nullptr, true});
   const int n = static_cast<int>(kernels.size());
   std::vector<std::size_t> blocked;  // indexes into kernels
   for (std::size_t k = 0; k < kernels.size(); ++k) {
     if (LanesOf(kernels[k].name) != 0) blocked.push_back(k);
   }
   std::printf("%-4s %-22s", "case", "W1xH1 in W2xH2");
-  for (const Kernel& kernel : kernels) std::printf(" %13s", kernel.name);
+  for (const Timed& kernel : kernels) std::printf(" %13s", kernel.name);
   for (std::size_t b : blocked) std::printf("  floor L%-2d Mvec", LanesOf(kernels[b].name));
   std::printf("   (ms, least of %d runs)\n", kRuns);
   // Each rate the best of runs before and after the cases, so that a spell of load from other
@@ -285,8 +296,8 @@ int TimeCases(const std::string& path) {
   std::vector<double> rates(blocked.size());
   auto measure_rates = [&] {
     for (std::size_t b = 0; b < blocked.size(); ++b) {
-      const Kernel& kernel = kernels[blocked[b]];
-      rates[b] = std::max(rates[b], CompareRate(kernel.count, LanesOf(kernel.name), kRuns));
+      const Timed& kernel = kernels[blocked[b]];
+      rates[b] = std::max(rates[b], CompareRate(kernel, LanesOf(kernel.name), kRuns));
     }
   };
   measure_rates();
@@ -300,8 +311,11 @@ int TimeCases(const std::string& path) {
       for (int k = 0; k < n; ++k) {
         // The scalar reference takes seconds on the large cases: once is enough.
         const auto u = static_cast<std::size_t>(k);
-        if (run > 0 && kernels[u].count == CountScalar) continue;
-        best[u] = std::min(best[u], Milliseconds(kernels[u].count, cases[i], &counts[u]));
+        if (run > 0 && kernels[u].kernel != nullptr &&
+            kernels[u].kernel->count_rows == CountScalar) {
+          continue;
+        }
+        best[u] = std::min(best[u], Milliseconds(kernels[u], cases[i], &counts[u]));
       }
     }
     const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
@@ -311,7 +325,7 @@ int TimeCases(const std::string& path) {
       const auto u = static_cast<std::size_t>(k);
       std::printf(" %13.3f", best[u]);
       sums[u] += best[u];
-      if (kernels[u].count != FindOnly && counts[u] != counts[0]) {
+      if (!kernels[u].find_only && counts[u] != counts[0]) {
         std::printf("!count %lld", static_cast<long long>(counts[u]));
       }
     }

@@ -1,40 +1,30 @@
 #include "gridcount/count_case.h"
 
-#include "gridcount/kernels/bands.h"
 #include "runtime/failure.h"
 #include "runtime/guards.h"
 
 namespace gridcount {
 namespace {
 
-void PrintProgress(rt::TextWriter& console, std::int32_t row) {
+// The progress line of Image row `row`, if it has one.
+void ShowProgress(rt::TextWriter& console, std::int32_t row) {
+  if (row % kProgressStep != 0) return;
   console.WriteInt(row);
   console.EndLine();
   rt::IoTest();
 }
 
-// The case's bands, each announced by its progress line as the kernel takes it.
-class ProgressBands final : public StepBands {
- public:
-  ProgressBands(std::int32_t last_row, rt::TextWriter& console)
-      : StepBands(last_row), console_(console) {}
-
- private:
-  void BeforeBand(std::int32_t first_row) override {
-    if (first_row % kProgressStep == 0) PrintProgress(console_, first_row);
-  }
-
-  rt::TextWriter& console_;
-};
+// The last row of the band that starts at `first`: the row before the next progress row.
+std::int32_t BandEnd(std::int32_t first) { return (first / kProgressStep + 1) * kProgressStep - 1; }
 
 }  // namespace
 
-std::int32_t CountCase(const Grids& grids, const CaseShape& shape, CaseCounter count,
-                       rt::TextWriter& console) {
+std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser choose_kernel,
+                       CaseScratch& scratch, rt::TextWriter& console) {
   if (shape.h1 <= 0 || shape.w1 <= 0) {
     std::int32_t every_anchor = 0;
     for (std::int32_t r = 1; r <= shape.h2; ++r) {
-      if (r % kProgressStep == 0) PrintProgress(console, r);
+      ShowProgress(console, r);
       if (shape.w2 > 0) every_anchor = rt::CheckedAdd(every_anchor, shape.w2);
     }
     return every_anchor;
@@ -50,6 +40,8 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, CaseCounter c
     rt::RangeGuard(shape.h2, 1, kImageSide);
     rt::RangeGuard(shape.w2, 1, kImageSide);
     last_fitting_row = shape.h2 - shape.h1 + 1;
+    const Kernel& kernel = choose_kernel(shape);
+    PrepareCase(kernel, grids, shape, scratch);
     // The fitting anchor rows are counted in bands, so that the kernels can share Image loads
     // between rows: each band runs from a progress row (or row 1) up to the row before the
     // next one, and is counted right after that progress line. Its later rows are thus
@@ -59,12 +51,13 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, CaseCounter c
     // ends. So the console gets the same bytes in the same order, each progress line still
     // before any anchor of its row is tested, and a failed progress line stops the run with
     // the same report.
-    ProgressBands bands(last_fitting_row, console);
-    matches = count(grids, shape, bands);
+    for (AnchorRows band{1, 0}; band.first <= last_fitting_row; band.first = band.last + 1) {
+      ShowProgress(console, band.first);
+      band.last = BandEnd(band.first) < last_fitting_row ? BandEnd(band.first) : last_fitting_row;
+      matches += kernel.count_rows(grids, shape, band, scratch);
+    }
   }
-  for (std::int32_t r = last_fitting_row + 1; r <= shape.h2; ++r) {
-    if (r % kProgressStep == 0) PrintProgress(console, r);
-  }
+  for (std::int32_t r = last_fitting_row + 1; r <= shape.h2; ++r) ShowProgress(console, r);
   return matches;
 }
 

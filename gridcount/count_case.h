@@ -1,5 +1,5 @@
-// Counting one case: its anchor rows in bands, each Image row that is a multiple of ten
-// announced on the console before any of its anchors is counted.
+// The counting step of one case: its anchor rows in bands, each Image row that is a multiple of
+// ten announced on the console before any of its anchors is counted.
 #ifndef GRIDCOUNT_COUNT_CASE_H_
 #define GRIDCOUNT_COUNT_CASE_H_
 
@@ -11,11 +11,18 @@
 
 namespace gridcount {
 
+// A progress line comes before every Image row that is a multiple of this.
+constexpr std::int32_t kProgressStep = 10;
+
+// The kernel a case is counted with. REQUIRES: 1 <= shape.w1.
+using KernelChooser = const Kernel& (*)(const CaseShape& shape);
+
 // Counts the anchors where the Pattern fits wholly inside the Image and every cell agrees,
-// with `count` (called once for the case). When the Pattern has no cells there is nothing to
-// disagree, so every anchor counts.
-std::int32_t CountCase(const Grids& grids, const CaseShape& shape, CaseCounter count,
-                       rt::TextWriter& console);
+// with the kernel `choose_kernel` gives for the case, working in `scratch`, and prints the
+// case's progress lines. When the Pattern has no cells there is nothing to disagree, so every
+// anchor counts.
+std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser choose_kernel,
+                       CaseScratch& scratch, rt::TextWriter& console);
 
 }  // namespace gridcount
 

@@ -30,7 +30,8 @@ void RunCounter(const CounterRun& run) {
   rt::IoTest();
   for (;;) {
     LoadCase(shape, run.grids, run.test_file);
-    std::int32_t count = CountCase(run.grids, shape, run.count, run.console);
+    const std::int32_t count =
+        CountCase(run.grids, shape, run.choose_kernel, run.scratch, run.console);
     run.solution_file.WriteInt(count);
     run.solution_file.EndLine();
     // A completed case's line goes to the disk at once, so that no later failure can lose it.

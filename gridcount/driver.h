@@ -3,6 +3,7 @@
 #ifndef GRIDCOUNT_DRIVER_H_
 #define GRIDCOUNT_DRIVER_H_
 
+#include "gridcount/count_case.h"
 #include "gridcount/grid.h"
 #include "gridcount/kernels/kernel.h"
 #include "runtime/text_reader.h"
@@ -13,10 +14,11 @@ namespace gridcount {
 // The streams and storage a run works on; all of it lives for the whole run.
 struct CounterRun {
   Grids& grids;
+  CaseScratch& scratch;  // the counting kernels' own, beside the grids
   rt::TextReader& test_file;
   rt::TextWriter& solution_file;
   rt::TextWriter& console;
-  CaseCounter count;  // each case counted with it
+  KernelChooser choose_kernel;  // gives each case's kernel
 };
 
 // Runs the whole counter from opening the test file to closing the solution file. The case

@@ -16,6 +16,7 @@ namespace gridcount {
 namespace {
 
 Grids grids;
+CaseScratch scratch;
 
 // A failed write of a count stops the run at once: it reads no further case, so a test file
 // that is a pipe fed slowly cannot keep the report waiting for more input.
@@ -43,7 +44,8 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   os::fault::SetFault(os::fault::kWrite, 1, rt::kErrDiskFull);
   int status = -1;
   try {
-    RunCounter({grids, test_file, solution_file, console, CountScalar});
+    RunCounter({grids, scratch, test_file, solution_file, console,
+                [](const CaseShape&) -> const Kernel& { return kScalarKernel; }});
   } catch (const testutil::ExitCalled& exit) {
     status = exit.status;
   }

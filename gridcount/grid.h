@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/grid_limits.h"
+
 namespace gridcount {
 
-constexpr std::int32_t kPatternSide = 151;
-constexpr std::int32_t kImageSide = 1501;
+using rt::kImageSide;
+using rt::kPatternSide;
 // The widest vector load, AVX-512's 64 bytes, starts at most at a case's last cell (in the
 // row sweep, the blocked counter and its one-by-one finish alike), so it reaches at most 63
 // bytes past the grid's last cell; the slack keeps every load inside the storage. Its cells

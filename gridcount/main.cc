@@ -21,6 +21,7 @@ constexpr char kUsage[] =
 
 // The run's fixed storage, static so that it is zero at start and never allocated.
 alignas(os::kLargePage) gridcount::Grids grids;
+gridcount::CaseScratch scratch;
 constexpr std::size_t kTestFileBuffer = 256 * 1024;
 constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
 char test_file_buffer[kTestFileBuffer];
@@ -36,6 +37,6 @@ int main(int argc, char** argv) {
   rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer));
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   gridcount::RunCounter(
-      {grids, test_file, solution_file, rt::Console(), gridcount::CountWithChosenKernel});
+      {grids, scratch, test_file, solution_file, rt::Console(), gridcount::ChooseKernel});
   rt::Finish();
 }

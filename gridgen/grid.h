@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/grid_limits.h"
 #include "runtime/guards.h"
 
 namespace gridgen {
 
-constexpr std::int32_t kPatternSide = 151;
-constexpr std::int32_t kImageSide = 1501;
+using rt::kImageSide;
+using rt::kPatternSide;
 constexpr std::size_t kPatternCells = static_cast<std::size_t>(kPatternSide) * kPatternSide;
 constexpr std::size_t kImageCells = static_cast<std::size_t>(kImageSide) * kImageSide;
 

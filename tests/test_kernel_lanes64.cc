@@ -49,14 +49,9 @@ constexpr int kBlockVecs = 4;
 
 }  // namespace
 
-std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands,
-                                                             MarkForeignScalar);
-}
-
-std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
-                                    Bands& bands) {
-  return blocked::CountBands<Lanes64, kBlockRows, kBlockVecs>(grids, shape, bands, policy, nullptr);
+std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                                CaseScratch& scratch) {
+  return blocked::CountInBlocks<Lanes64, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
 }
 
 std::vector<Kernel> KernelsUnderTest() {

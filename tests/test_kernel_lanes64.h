@@ -9,21 +9,16 @@
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/probe_policy.h"
 
 namespace gridcount {
 
-// A CaseCounter, with the AVX-512 kernel's block shape.
-std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+// An AnchorRowCounter, with the AVX-512 kernel's block shape.
+std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                                CaseScratch& scratch);
 
-// The same with a probe policy the caller keeps, as one that another case has left: no count
-// may depend on what it learnt. No foreign cell decides an anchor here: the blocks' stages and
-// probes decide every one, wherever the rule would have.
-std::int32_t CountLanes64BlocksWith(ProbePolicy& policy, const Grids& grids, const CaseShape& shape,
-                                    Bands& bands);
-
-// The test kernel as the tests list it beside the table's.
-inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, 0, 1};
+// The test kernel as the tests list it beside the table's, with the portable marker.
+inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, MarkForeignScalar,
+                                          0, 1};
 
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
 // order, with the 64-lane test kernel before the scalar reference, which stays last.

@@ -58,12 +58,14 @@ constexpr int kBlockVecs = 2;
 
 }  // namespace
 
-std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return row_sweep::CountCase<Avx2>(grids, shape, bands);
+std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       CaseScratch& scratch) {
+  return row_sweep::SweepRows<Avx2>(grids, shape, rows, scratch);
 }
 
-std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Avx2, kBlockRows, kBlockVecs>(grids, shape, bands, MarkForeignAvx2);
+std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             CaseScratch& scratch) {
+  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
 }
 
 }  // namespace gridcount

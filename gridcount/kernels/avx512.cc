@@ -25,10 +25,6 @@ struct Avx512 {
   }
 };
 
-// Marking foreign cells is one pass over a case's Image, a small share of its counting even
-// at the AVX2 marker's 32 cells a step.
-constexpr ForeignRowMarker kMarkForeign = MarkForeignAvx2;
-
 // 5 anchor rows by 4 vectors: 20 accumulators, 4 Image vectors and a broadcast cell fit in the
 // 32 vector registers, and the bands of 10 rows split into whole blocks (other shapes
 // measured: bench/README.md).
@@ -37,8 +33,9 @@ constexpr int kBlockVecs = 4;
 
 }  // namespace
 
-std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Avx512, kBlockRows, kBlockVecs>(grids, shape, bands, kMarkForeign);
+std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                               CaseScratch& scratch) {
+  return blocked::CountInBlocks<Avx512, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
 }
 
 }  // namespace gridcount

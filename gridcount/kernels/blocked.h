@@ -1,9 +1,10 @@
 // The blocked counter: each Image vector is loaded once and compared for several anchor rows
-// at once, written over an op struct `V` (gridcount/kernels/ops.h). V supplies kLanes,
-// kLaneBits, Vec, Load, Broadcast, FromMask, OrDiffer, ZeroLanes and Differ. Which stages a
-// block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h); which
-// anchors a foreign cell decides before any stage, the foreign-cell rule's
-// (gridcount/kernels/foreign.h).
+// at once, written over an op struct `V` (gridcount/kernels/ops.h) that supplies what
+// ops::BlockedOps checks. This is the mechanism, the stages and the one-by-one finish; which
+// stages a block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h),
+// where blocks start, what they cover and when they finish alone the block plan's
+// (gridcount/kernels/block_plan.h), and which anchors a foreign cell decides before any stage
+// the foreign-cell rule's (gridcount/kernels/foreign.h).
 #ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
 #define GRIDCOUNT_KERNELS_BLOCKED_H_
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/block_plan.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/ops.h"
@@ -56,19 +58,22 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
   }
 }
 
-// A block with at most a kSparseShare-th of its anchors alive finishes them one by one
-// (the share measured best: bench/README.md).
-constexpr std::int32_t kSparseShare = 16;
-template <class V, int kRows, int kVecs>
-constexpr std::int32_t kSparseAnchors = (V::kLanes * kRows * kVecs) / kSparseShare;
+// One block of anchors and the cells it reads.
+struct Block {
+  const std::uint8_t* pattern;   // Pattern cell (1, 1)
+  const std::uint8_t* image;     // the Image cell under it at the block's first anchor
+  std::int32_t w1, h1;
+  std::int32_t lanes_in_last;    // anchors in the block's last vector, 1 .. kLanes
+  const std::uint64_t* decided;  // the decided anchors of its first anchor row, null for none
+  std::int32_t first_anchor;     // its first anchor column, from 0: its bit in `decided`
+};
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
 // rows before `unfinished` are counted from their accumulators, each alive anchor of the
 // others by comparing its remaining rows.
 template <class V, int kRows, int kVecs>
 std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
-                         const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
-                         std::int32_t h1) {
+                         const Block& block) {
   std::int32_t count = 0;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
@@ -82,11 +87,11 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
         continue;
       }
       const std::uint8_t* image_row =
-          image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
+          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
       for (; alive != 0; alive &= alive - 1) {
         const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
-        count += RowsMatch<V>(pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
-                              image_row + t, w1, h1 - done);
+        count += RowsMatch<V>(block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
+                              image_row + t, block.w1, block.h1 - done);
       }
     }
   }
@@ -104,32 +109,12 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
   return lanes;
 }
 
-// The first anchor column from `from` on (from 0) that holds an anchor not yet decided in one
-// of the first `rows` anchor rows of `decided`, or `anchors` if none does.
-template <class V>
-std::int32_t NextUndecided(const std::uint64_t* decided, int rows, std::int32_t from,
-                           std::int32_t anchors) {
-  for (std::int32_t word = from / kBitsPerWord; word * kBitsPerWord < anchors; ++word) {
-    std::uint64_t undecided = 0;
-    for (int a = 0; a < rows; ++a) undecided |= ~decided[a * kAnchorWords + word];
-    if (word == from / kBitsPerWord) undecided &= ~std::uint64_t{0} << (from % kBitsPerWord);
-    if (undecided != 0) {
-      const std::int32_t c = word * kBitsPerWord + __builtin_ctzll(undecided);
-      return c < anchors ? c : anchors;
-    }
-  }
-  return anchors;
-}
-
 template <class V, int kRows, int kVecs>
-std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
-                            const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
-                            std::int32_t lanes_in_last, const ProbePolicy::FirstStages& first,
-                            const std::uint64_t* decided, std::int32_t first_anchor,
-                            BlockOutcome* outcome);
+std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
+                            const ProbePolicy::FirstStages& first, BlockOutcome* outcome);
 
 // The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
-// with only the first lanes_in_last lanes of the last vector taken as anchors. `image` is
+// with only the first lanes_in_last lanes of the last vector taken as anchors; block.image is
 // Image cell (r0, c0). Lane t of acc[a][k] stays zero while every cell compared for its anchor
 // has matched. Image row r0 + s lies under Pattern row s - a of anchor row a, so stage s
 // loads each vector of that row once and ORs its difference from the broadcast Pattern cell
@@ -137,12 +122,11 @@ std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
 // comparisons after its mismatch, never fewer than it needs: each one is decided by its
 // cells.
 //
-// Anchors whose window holds a foreign cell start failed (`decided`, rows kAnchorWords apart
-// from anchor row r0, bit first_anchor + k L + t for lane t of vector k; null for none): that
-// cell differs from whatever Pattern cell lies over it, so each anchor is still decided by a
-// cell of its own window, foreign or compared in a stage. A block that this leaves with no
-// anchor alive ends at once; one whose alive anchors lie in fewer rows or vectors shrinks to
-// those; one left with few finishes them one by one; the others run their stages as below.
+// Anchors whose window holds a foreign cell start failed (block.decided, rows kAnchorWords
+// apart, bit first_anchor + k L + t for lane t of vector k): that cell differs from whatever
+// Pattern cell lies over it, so each anchor is still decided by a cell of its own window,
+// foreign or compared in a stage. The plan then says what part of the block the stages cover
+// and whether its few alive anchors are finished one by one from the start.
 //
 // The stages need not run in order: an anchor matches when all its cells agree, whichever
 // are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
@@ -156,59 +140,50 @@ std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
 // leaves one anchor in dozens alive past its first cells), each of those is finished alone
 // with RowsMatch, which costs a few vectors per Pattern row instead of a stage of the whole
 // block.
-// REQUIRES: 1 <= lanes_in_last <= L; every anchor of the block fits in the Image's extent.
+// REQUIRES: every anchor of the block fits in the Image's extent.
 template <class V, int kRows, int kVecs>
-std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, std::int32_t w1,
-                        std::int32_t h1, std::int32_t lanes_in_last,
-                        const ProbePolicy::FirstStages& first, const std::uint64_t* decided,
-                        std::int32_t first_anchor, BlockOutcome* outcome) {
+std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
+                        const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   using Vec = typename V::Vec;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
+  constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
   constexpr std::uint64_t kAllLanes =
       V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
+  const std::int32_t h1 = block.h1;
   std::uint64_t failed[kRows][kVecs];
-  // The rows and vectors that hold an anchor still to decide.
-  int top = kRows, bottom = -1, left = kVecs, right = -1;
+  std::uint32_t undecided_vectors[kRows];
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
+    undecided_vectors[a] = 0;
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
       failed[a][k] = 0;
-      if (decided != nullptr) {
-        failed[a][k] = DecidedLanes<V>(decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
-                                       first_anchor + k * V::kLanes);
+      if (block.decided != nullptr) {
+        failed[a][k] =
+            DecidedLanes<V>(block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
+                            block.first_anchor + k * V::kLanes);
       }
       // The lanes past the last anchor take no part.
-      if (k == kVecs - 1 && lanes_in_last < V::kLanes) {
-        failed[a][k] |= ~std::uint64_t{0} << lanes_in_last;
+      if (k == kVecs - 1 && block.lanes_in_last < V::kLanes) {
+        failed[a][k] |= ~std::uint64_t{0} << block.lanes_in_last;
       }
-      if ((~failed[a][k] & kAllLanes) != 0) {
-        top = a < top ? a : top;
-        bottom = a;
-        left = k < left ? k : left;
-        right = k > right ? k : right;
-      }
+      if ((~failed[a][k] & kAllLanes) != 0) undecided_vectors[a] |= 1u << k;
     }
   }
-  if (decided != nullptr) {
-    if (bottom < 0) {
-      *outcome = {kNone, false, false};
-      return 0;
-    }
-    // Rows and vectors of decided anchors alone at the block's edges cost a stage's work for
-    // nothing: the block shrinks to the others.
-    if (top > 0 || bottom < kRows - 1 || left > 0 || right < kVecs - 1) {
+  if (block.decided != nullptr) {
+    const BlockPlan::Part part = plan.Cover(undecided_vectors, kRows);
+    if (part.rows < kRows || part.vectors < kVecs) {
+      Block inside = block;
+      inside.image += static_cast<std::ptrdiff_t>(part.top) * kImageSide;
+      inside.decided += static_cast<std::ptrdiff_t>(part.top) * kAnchorWords;
+      if (part.vectors < kVecs) inside.lanes_in_last = V::kLanes;
       ProbePolicy::FirstStages inside_first;
       for (int p = 0; p < 2; ++p) {
-        inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - top;
+        inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - part.top;
       }
-      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(
-          bottom - top + 1, right - left + 1, pattern,
-          image + static_cast<std::ptrdiff_t>(top) * kImageSide + left * V::kLanes, w1, h1,
-          right == kVecs - 1 ? lanes_in_last : V::kLanes, inside_first,
-          decided + static_cast<std::ptrdiff_t>(top) * kAnchorWords,
-          first_anchor + left * V::kLanes, outcome);
-      if (outcome->left_after != kNone) outcome->left_after += top;
+      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(part.rows, part.vectors, inside,
+                                                                 plan, inside_first, outcome);
+      if (outcome->left_after != kNone) outcome->left_after += part.top;
       return count;
     }
   }
@@ -239,20 +214,20 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       pattern_rows[a] = a >= first_row && a <= last_row
-                            ? pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
-                            : pattern;
+                            ? block.pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
+                            : block.pattern;
     }
-    const std::uint8_t* image_row = image + static_cast<std::ptrdiff_t>(s) * kImageSide;
+    const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
     if (first_row == 0 && last_row == kRows - 1) {
-      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first_row, last_row, w1);
+      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first_row, last_row, block.w1);
     } else {
-      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first_row, last_row, w1);
+      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first_row, last_row, block.w1);
     }
   };
 
-  if (decided != nullptr && alive_from(0) <= kSparseAnchors<V, kRows, kVecs>) {
+  if (block.decided != nullptr && plan.StartsAlone(alive_from(0), kRows, kVecs)) {
     *outcome = {kNone, false, false};
-    return FinishAlone<V, kRows, kVecs>(acc, 0, kNone, pattern, image, w1, h1);
+    return FinishAlone<V, kRows, kVecs>(acc, 0, kNone, block);
   }
 
   std::int32_t ran[2] = {kNone, kNone};
@@ -280,9 +255,9 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
         *outcome = {s, probed, false};
         return alive_from(0);
       }
-      if (alive <= kSparseAnchors<V, kRows, kVecs>) {
+      if (alive <= kAlone) {
         *outcome = {s, probed, false};
-        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, pattern, image, w1, h1);
+        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, block);
       }
     }
   }
@@ -292,91 +267,61 @@ std::int32_t CountBlock(const std::uint8_t* pattern, const std::uint8_t* image, 
 
 // CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
 template <class V, int kRows, int kVecs>
-std::int32_t CountPartBlock(int rows, int vecs, const std::uint8_t* pattern,
-                            const std::uint8_t* image, std::int32_t w1, std::int32_t h1,
-                            std::int32_t lanes_in_last, const ProbePolicy::FirstStages& first,
-                            const std::uint64_t* decided, std::int32_t first_anchor,
-                            BlockOutcome* outcome) {
+std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
+                            const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
-      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 first, decided, first_anchor, outcome);
+      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, block, plan, first, outcome);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
-      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, pattern, image, w1, h1, lanes_in_last,
-                                                 first, decided, first_anchor, outcome);
+      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, block, plan, first, outcome);
     }
   }
-  return CountBlock<V, kRows, kVecs>(pattern, image, w1, h1, lanes_in_last, first, decided,
-                                     first_anchor, outcome);
+  return CountBlock<V, kRows, kVecs>(block, plan, first, outcome);
 }
 
-// Anchor rows first_row .. last_row in blocks of kRows anchor rows by kVecs vectors of anchor
-// columns, smaller at the bottom and the right, each block with the stages `policy` gives it
-// run first and the anchors `decided` holds (null for none) failed. Where foreign cells
-// decide every anchor of some columns in a block's rows, the next block starts after them. A
-// vector is loaded only if it holds an anchor, so a load reaches at most L - 1 cells past the
-// Image cell under the last anchor's last Pattern column: past w2, into the next row or the
-// grid's slack.
+// The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
+// blocks of kRows anchor rows by kVecs vectors of anchor columns, smaller at the bottom and the
+// right, where the plan starts them, each block with the stages the scratch's probe policy
+// gives it run first and the anchors a foreign cell decides failed. A vector is loaded only if
+// it holds an anchor, so a load reaches at most L - 1 cells past the Image cell under the last
+// anchor's last Pattern column: past w2, into the next row or the grid's slack.
 template <class V, int kRows, int kVecs>
-std::int32_t CountRows(const Grids& grids, const CaseShape& shape, std::int32_t first_row,
-                       std::int32_t last_row, ProbePolicy& policy, const DecidedAnchors* decided) {
+std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                           CaseScratch& scratch) {
+  static_assert(ops::BlockedOps<V>());
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
+  static_assert(kVecs <= 32, "the plan takes a block's vectors as bits of 32");
+  const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
+  const BlockPlan plan(V::kLanes, decided);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
   std::int32_t count = 0;
-  for (std::int32_t r = first_row; r <= last_row; r += kRows) {
-    const int rows = last_row - r + 1 < kRows ? static_cast<int>(last_row - r + 1) : kRows;
+  for (std::int32_t r = rows.first; r <= rows.last; r += kRows) {
+    const int block_rows = rows.last - r + 1 < kRows ? static_cast<int>(rows.last - r + 1) : kRows;
+    Block block{grids.pattern, nullptr, shape.w1, shape.h1, V::kLanes,
+                decided != nullptr ? decided->rows[r - 1] : nullptr, 0};
     const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
-    const std::uint64_t* decided_rows = decided != nullptr ? decided->rows[r - 1] : nullptr;
-    for (std::int32_t c = 0; c < anchors; c += kBlockColumns) {
-      if (decided_rows != nullptr) {
-        c = NextUndecided<V>(decided_rows, rows, c, anchors);
-        if (c == anchors) break;
-      }
+    for (std::int32_t c = plan.NextColumn(r, block_rows, 0, anchors); c < anchors;
+         c = plan.NextColumn(r, block_rows, c + kBlockColumns, anchors)) {
       // Blocks that start after skipped columns still take strictly increasing columns.
       const int column = static_cast<int>(c / kBlockColumns);
       const std::int32_t left = anchors - c;
       const int vecs =
           left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
-      const std::int32_t lanes_in_last =
-          left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
+      block.image = image_top + c;
+      block.lanes_in_last = left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
+      block.first_anchor = c;
       BlockOutcome outcome;
-      count += CountPartBlock<V, kRows, kVecs>(rows, vecs, grids.pattern, image_top + c, shape.w1,
-                                               shape.h1, lanes_in_last, policy.Probes(r, column),
-                                               decided_rows, c, &outcome);
-      policy.Record(r, column, outcome);
+      count += CountPartBlock<V, kRows, kVecs>(block_rows, vecs, block, plan,
+                                               scratch.policy.Probes(r, column), &outcome);
+      scratch.policy.Record(r, column, outcome);
     }
   }
   return count;
-}
-
-// Every band that `bands` hands out, with one probe policy carried from band to band and the
-// case's anchors that a foreign cell decides (null for none).
-template <class V, int kRows, int kVecs>
-std::int32_t CountBands(const Grids& grids, const CaseShape& shape, Bands& bands,
-                        ProbePolicy& policy, const DecidedAnchors* decided) {
-  std::int32_t count = 0;
-  for (Band band{}; bands.Next(&band);) {
-    count += CountRows<V, kRows, kVecs>(grids, shape, band.first, band.last, policy, decided);
-  }
-  return count;
-}
-
-// The blocked counter's CaseCounter for V (gridcount/kernels/kernel.h), with `mark` finding
-// the case's foreign cells once, before its first band: what the policy learns and what the
-// foreign cells decide stay within the case.
-template <class V, int kRows, int kVecs>
-std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands,
-                       ForeignRowMarker mark) {
-  // Static, so that nothing is allocated while a run works; each case writes it anew.
-  static DecidedAnchors decided;
-  const bool any = FindDecidedAnchors(grids, shape, mark, decided);
-  ProbePolicy policy;
-  return CountBands<V, kRows, kVecs>(grids, shape, bands, policy, any ? &decided : nullptr);
 }
 
 }  // namespace blocked

@@ -46,7 +46,7 @@ std::uint64_t MarkForeignAvx2(const std::uint8_t* row, std::int32_t n, const Val
 // Advanced SIMD, which every AArch64 CPU has.
 std::uint64_t MarkForeignNeon(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
                               std::uint64_t* bits);
-// Each blocked kernel's op-struct file names the marker of its instruction set.
+// A kernel's table row names the marker it takes (gridcount/kernels/kernel.h).
 
 // Bit c of a row becomes the OR of bits c .. c + width - 1, bits past the row's words counting
 // as clear: a cell's mark spreads to the anchors of the row whose window columns cover it.

@@ -25,15 +25,16 @@ struct ForeignMarker {
   ForeignRowMarker mark;
 };
 
-// The markers that this build's blocked kernels take where this CPU runs them, and the scalar
-// one.
+// The markers that the kernels this CPU runs take, named after the first kernel whose row
+// names each, and the portable one they are checked against.
 std::vector<ForeignMarker> Markers() {
   std::vector<ForeignMarker> markers;
-#if GRIDTOOLS_VECTOR_KERNELS && (defined(__x86_64__) || defined(__i386__))
-  if ((CpuInstructionSets() & kAvx2) != 0) markers.push_back({"avx2", MarkForeignAvx2});
-#elif GRIDTOOLS_VECTOR_KERNELS && defined(__aarch64__)
-  markers.push_back({"neon", MarkForeignNeon});
-#endif
+  for (const Kernel* kernel : AvailableKernels()) {
+    const ForeignRowMarker mark = kernel->mark_foreign;
+    bool known = mark == nullptr || mark == MarkForeignScalar;
+    for (const ForeignMarker& m : markers) known = known || m.mark == mark;
+    if (!known) markers.push_back({kernel->name, mark});
+  }
   markers.push_back({"scalar", MarkForeignScalar});
   return markers;
 }

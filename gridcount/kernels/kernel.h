@@ -1,40 +1,41 @@
-// A counting kernel counts one case's occurrences: brute force, every fitting anchor decided
-// by its own cells, compared with the Pattern's until one differs (or a little after it), or
-// by a cell of its window whose value the Pattern never holds. The Kernel record says what a
-// kernel needs of the CPU and which shapes it suits; each architecture's table (table_*.cc)
-// lists its kernels in priority order.
+// A counting kernel counts the occurrences at a range of one case's anchor rows: brute force,
+// every fitting anchor decided by its own cells, compared with the Pattern's until one differs
+// (or a little after it), or by a cell of its window whose value the Pattern never holds. It
+// works in scratch that its caller owns, and never writes, tests or ends anything else. The
+// Kernel record is a row of an architecture's table (table_*.cc): the kernel, its foreign-cell
+// marker, what it needs of the CPU and which shapes it suits.
 #ifndef GRIDCOUNT_KERNELS_KERNEL_H_
 #define GRIDCOUNT_KERNELS_KERNEL_H_
 
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/probe_policy.h"
 
 namespace gridcount {
 
 // Anchor rows first..last of a case, counted in one go so that a kernel can share Image
 // loads between them.
-struct Band {
+struct AnchorRows {
   std::int32_t first, last;
 };
 
-// Hands a kernel the anchor rows of one case, band by band.
-class Bands {
- public:
-  // The next band, or false when there is none. Bands come in increasing order and do not
-  // overlap.
-  virtual bool Next(Band* band) = 0;
-
- protected:
-  ~Bands() = default;
+// What a kernel keeps from one range of a case's anchor rows to the next: fixed storage that
+// the caller owns and PrepareCase sets up for each case.
+struct CaseScratch {
+  DecidedAnchors decided;  // meaningful only where decided_any is set
+  bool decided_any;        // a foreign cell decides some anchor of the case
+  ProbePolicy policy;      // what the blocks so far have taught the blocked kernels
 };
 
-// Counts the anchors (r, c) of every band that `bands` hands out, in turn until it has none,
-// 1 <= c <= w2 - w1 + 1, at which every Pattern cell (i, j) equals Image cell
-// (r + i - 1, c + j - 1).
+// Counts the anchors (r, c), rows.first <= r <= rows.last, 1 <= c <= w2 - w1 + 1, at which
+// every Pattern cell (i, j) equals Image cell (r + i - 1, c + j - 1). A case's ranges come in
+// increasing order and do not overlap, after PrepareCase for it.
 // REQUIRES: 1 <= h1 <= kPatternSide, 1 <= w1 <= kPatternSide, h1 <= h2 <= kImageSide,
-//           w1 <= w2 <= kImageSide; every band lies within 1 .. h2 - h1 + 1.
-using CaseCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape, Bands& bands);
+//           w1 <= w2 <= kImageSide; 1 <= rows.first <= rows.last <= h2 - h1 + 1.
+using AnchorRowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape,
+                                          AnchorRows rows, CaseScratch& scratch);
 
 // Instruction sets beyond an architecture's baseline, as bits of Kernel::needs. A kernel
 // needs each set its file is compiled for.
@@ -46,11 +47,20 @@ enum InstructionSet : std::uint32_t {
 
 struct Kernel {
   const char* name;
-  CaseCounter count;
+  AnchorRowCounter count_rows;
+  // Finds the Image's foreign cells for a kernel that starts from the anchors they decide;
+  // null for one that compares every anchor.
+  ForeignRowMarker mark_foreign;
   std::uint32_t needs;  // InstructionSet bits; 0 for a kernel every CPU of the build runs
   // The narrowest Pattern it is chosen for; any other shape suits it.
   std::int32_t min_w1;
 };
+
+// Sets `scratch` up for counting a case with `kernel`: nothing learnt yet, and the anchors
+// that foreign cells decide where the kernel has a marker.
+// REQUIRES: as for AnchorRowCounter.
+void PrepareCase(const Kernel& kernel, const Grids& grids, const CaseShape& shape,
+                 CaseScratch& scratch);
 
 }  // namespace gridcount
 

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gridcount/kernels/bands.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 #include "tests/test_kernel_lanes64.h"
@@ -23,26 +21,59 @@
 namespace gridcount {
 namespace {
 
+// How a test counts a case: with one kernel, or with the production choice.
+struct Counter {
+  std::string name;
+  const Kernel* kernel;  // null: the kernel ChooseKernel gives the case
+  // The scratch is left as the cases before left it, with no anchor decided, instead of
+  // being prepared for the case: no count may depend on what the probe policy learnt, and
+  // the blocks' stages and probes must decide every anchor, wherever the rule would have.
+  bool left_over;
+};
+
+// The scratch that counters share, as a run does.
+CaseScratch& Scratch() {
+  static const auto scratch = std::make_unique<CaseScratch>();
+  return *scratch;
+}
+
+// The bands the counting step hands a kernel: rows 1..9, 10..19, and so on.
+std::vector<AnchorRows> StepBands(const CaseShape& shape) {
+  std::vector<AnchorRows> bands;
+  const std::int32_t last = shape.h2 - shape.h1 + 1;
+  for (std::int32_t first = 1; first <= last; first = (first / 10 + 1) * 10) {
+    bands.push_back({first, std::min((first / 10 + 1) * 10 - 1, last)});
+  }
+  return bands;
+}
+
+// The case's `bands`, in turn, counted as `counter` says.
+std::int32_t CountBands(const Counter& counter, const Grids& grids, const CaseShape& shape,
+                        const std::vector<AnchorRows>& bands) {
+  static const auto left_over = std::make_unique<CaseScratch>();
+  const Kernel& kernel = counter.kernel != nullptr ? *counter.kernel : ChooseKernel(shape);
+  CaseScratch& scratch = counter.left_over ? *left_over : Scratch();
+  if (!counter.left_over) PrepareCase(kernel, grids, shape, scratch);
+  std::int32_t count = 0;
+  for (const AnchorRows& band : bands) count += kernel.count_rows(grids, shape, band, scratch);
+  return count;
+}
+
 // Every fitting anchor row of the case, in the counting step's bands.
-std::int32_t CountAllRows(CaseCounter count, const Grids& grids, const CaseShape& shape) {
-  StepBands bands(shape.h2 - shape.h1 + 1);
-  return count(grids, shape, bands);
+std::int32_t CountAllRows(const Counter& counter, const Grids& grids, const CaseShape& shape) {
+  return CountBands(counter, grids, shape, StepBands(shape));
 }
 
-// The 64-lane test kernel with one probe policy for every case it counts, whatever another
-// case left in it: no count may depend on it.
-std::int32_t CountLanes64LeftOverPolicy(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  static ProbePolicy policy;
-  return CountLanes64BlocksWith(policy, grids, shape, bands);
-}
+const Counter kScalar = {"scalar", &kScalarKernel, false};
 
-// The kernels under test, the production choice and the test kernel with a left-over policy
-// (which leaves every anchor to its blocks' stages, wherever foreign cells would decide it).
-std::vector<Kernel> KernelsAndChoice() {
-  std::vector<Kernel> kernels = KernelsUnderTest();
-  kernels.push_back({"chosen", CountWithChosenKernel, 0, 1});
-  kernels.push_back({"lanes64-blocks, left-over policy", CountLanes64LeftOverPolicy, 0, 1});
-  return kernels;
+// The kernels under test, the production choice and the test kernel with a left-over scratch.
+std::vector<Counter> Counters() {
+  static const std::vector<Kernel> kernels = KernelsUnderTest();
+  std::vector<Counter> counters;
+  for (const Kernel& kernel : kernels) counters.push_back({kernel.name, &kernel, false});
+  counters.push_back({"chosen", nullptr, false});
+  counters.push_back({"lanes64-blocks, left-over scratch", &kLanes64Kernel, true});
+  return counters;
 }
 
 // Grid rows are written as digit strings; every cell outside them, slack included, holds
@@ -101,9 +132,9 @@ TEST(Kernels, HandCountedCases) {
   auto grids = std::make_unique<Grids>();
   for (const HandCase& hand : kCases) {
     const CaseShape shape = Put(hand, *grids);
-    for (const Kernel& kernel : KernelsAndChoice()) {
-      EXPECT_EQ(CountAllRows(kernel.count, *grids, shape), hand.count)
-          << hand.name << ", kernel " << kernel.name;
+    for (const Counter& counter : Counters()) {
+      EXPECT_EQ(CountAllRows(counter, *grids, shape), hand.count)
+          << hand.name << ", kernel " << counter.name;
     }
   }
 }
@@ -128,26 +159,11 @@ constexpr std::uint8_t kOtherOutside = 0x5A;
 // Caps the cells a single-value case compares over all its bands.
 constexpr std::int64_t kMaxFullMatchCells = 8'000'000;
 
-// Hands out the bands it holds.
-class ListBands final : public Bands {
- public:
-  explicit ListBands(const std::vector<Band>& bands) : bands_(bands) {}
-  bool Next(Band* band) override {
-    if (next_ == bands_.size()) return false;
-    *band = bands_[next_++];
-    return true;
-  }
-
- private:
-  const std::vector<Band>& bands_;
-  std::size_t next_ = 0;
-};
-
 struct RandomCase {
   CaseShape shape;
   int alphabet;
   int marks;                // Image cells of kValues[1] in a grid of one value
-  std::vector<Band> bands;  // the anchor rows checked, band by band
+  std::vector<AnchorRows> bands;  // the anchor rows checked, band by band
 
   std::string Describe(std::uint32_t seed) const {
     return "seed " + std::to_string(seed) + ": " + std::to_string(shape.h1) + "x" +
@@ -166,8 +182,8 @@ T Pick(std::mt19937& rng, const T (&choices)[N]) {
   return choices[rng() % N];
 }
 
-std::int32_t PickRow(std::mt19937& rng, const std::vector<Band>& bands) {
-  const Band& band = bands[rng() % bands.size()];
+std::int32_t PickRow(std::mt19937& rng, const std::vector<AnchorRows>& bands) {
+  const AnchorRows& band = bands[rng() % bands.size()];
   return band.first + Below(rng, band.last - band.first + 1);
 }
 
@@ -227,7 +243,7 @@ RandomCase MakeRandomCase(std::uint32_t seed, std::mt19937& rng, Grids& grids) {
     for (std::int32_t j = 1; j <= s.w1; ++j) grids.pattern[PatternIndex(i, j)] = value();
   }
   // Only the Image rows under a checked anchor row matter.
-  for (const Band& band : rc.bands) {
+  for (const AnchorRows& band : rc.bands) {
     for (std::int32_t i = band.first; i < band.last + s.h1; ++i) {
       for (std::int32_t j = 1; j <= s.w2; ++j) grids.image[ImageIndex(i, j)] = value();
     }
@@ -282,7 +298,7 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
 TEST(Kernels, MatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
-  const std::vector<Kernel> kernels = KernelsAndChoice();
+  const std::vector<Counter> counters = Counters();
   // Named in the test report, so that a run on another system shows what it checked.
   std::string names;
   for (const Kernel& kernel : KernelsUnderTest()) {
@@ -292,21 +308,19 @@ TEST(Kernels, MatchScalarOnRandomCases) {
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
-    ListBands reference_bands(rc.bands);
-    const std::int32_t expected = CountScalar(*grids, rc.shape, reference_bands);
+    const std::int32_t expected = CountBands(kScalar, *grids, rc.shape, rc.bands);
     std::string rows;
-    for (const Band& band : rc.bands) {
+    for (const AnchorRows& band : rc.bands) {
       rows += " " + std::to_string(band.first) + ".." + std::to_string(band.last);
     }
     // The second pass changes only cells outside the case: no count, the reference's
     // included, may move. Each kernel takes all the case's bands in one call, as a case does.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
-      for (const Kernel& kernel : kernels) {
-        ListBands bands(rc.bands);
-        ASSERT_EQ(kernel.count(*grids, rc.shape, bands), expected)
+      for (const Counter& counter : counters) {
+        ASSERT_EQ(CountBands(counter, *grids, rc.shape, rc.bands), expected)
             << rc.Describe(seed) << ", anchor rows" << rows << ", outside " << int{outside}
-            << ", kernel " << kernel.name;
+            << ", kernel " << counter.name;
       }
     }
   }
@@ -315,9 +329,9 @@ TEST(Kernels, MatchScalarOnRandomCases) {
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are
 // always right, always wrong, or find nothing to end, with blocks cut short at the right and
 // at the bottom. Every kernel, its probe policy carried through the case's bands, must count
-// as the reference does; and so must the test kernel with the policy other cases left. The
+// as the reference does; and so must the test kernel with the scratch other cases left. The
 // marks are foreign: the blocked kernels probe only the anchors they leave undecided, the
-// test kernel with the left-over policy every anchor.
+// test kernel with the left-over scratch every anchor.
 TEST(Kernels, ProbingShapes) {
   // Rows cycle through three values in the Pattern and the Image alike, so that only every
   // third anchor row can match and a probe that takes the wrong Pattern row fails.
@@ -359,10 +373,10 @@ TEST(Kernels, ProbingShapes) {
         grids->image[ImageIndex(r, c)] = shape.mark(r, c) ? kMark : ground(r);
       }
     }
-    const std::int32_t expected = CountAllRows(CountScalar, *grids, s);
-    for (const Kernel& kernel : KernelsAndChoice()) {
-      EXPECT_EQ(CountAllRows(kernel.count, *grids, s), expected)
-          << shape.name << ", kernel " << kernel.name;
+    const std::int32_t expected = CountAllRows(kScalar, *grids, s);
+    for (const Counter& counter : Counters()) {
+      EXPECT_EQ(CountAllRows(counter, *grids, s), expected)
+          << shape.name << ", kernel " << counter.name;
     }
   }
 }
@@ -436,7 +450,6 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
     return static_cast<std::uint8_t>(((i - 1) * w1 + j - 1) % 256);
   };
   auto grids = std::make_unique<Grids>();
-  auto decided = std::make_unique<DecidedAnchors>();
   for (const Row& row : kRows) {
     const CaseShape& s = row.shape;
     for (Values values : {kOne, kTwo, kAll}) {
@@ -461,11 +474,12 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
       for (const auto& [r, c] : row.marks) grids->image[ImageIndex(r, c)] = kMarkValue;
 
       // The marks are foreign unless the Pattern holds every value.
-      ASSERT_EQ(FindDecidedAnchors(*grids, s, MarkForeignScalar, *decided), values != kAll) << name;
-      const std::int32_t expected = CountAllRows(CountScalar, *grids, s);
-      for (const Kernel& kernel : KernelsAndChoice()) {
-        EXPECT_EQ(CountAllRows(kernel.count, *grids, s), expected)
-            << name << ", kernel " << kernel.name;
+      PrepareCase(kLanes64Kernel, *grids, s, Scratch());
+      ASSERT_EQ(Scratch().decided_any, values != kAll) << name;
+      const std::int32_t expected = CountAllRows(kScalar, *grids, s);
+      for (const Counter& counter : Counters()) {
+        EXPECT_EQ(CountAllRows(counter, *grids, s), expected)
+            << name << ", kernel " << counter.name;
       }
     }
   }

@@ -44,8 +44,9 @@ constexpr int kBlockVecs = 3;
 
 }  // namespace
 
-std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return blocked::CountCase<Neon, kBlockRows, kBlockVecs>(grids, shape, bands, MarkForeignNeon);
+std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             CaseScratch& scratch) {
+  return blocked::CountInBlocks<Neon, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
 }
 
 }  // namespace gridcount

@@ -1,14 +1,15 @@
 // The op struct: the vector operations the kernel templates (row_sweep.h, blocked.h) are
 // written over. Each op-struct file defines one, `V`, for its instruction set, in its unnamed
-// namespace, and instantiates the templates with it; every name below means the same in both
-// templates, and a struct need supply only what the templates it serves use.
+// namespace, and instantiates the templates with it. A struct need supply only what the
+// templates it serves use; each template states its needs as a compile-time check below, so a
+// struct that lacks an operation, gives it another type, or has lanes that would read past the
+// grid's slack or overflow a 64-bit lane mask does not compile.
 //
 //   kLanes               lanes of 8 bits in a Vec
 //   kLaneBits            bits per lane in a lane mask (1 where the instruction set gathers a
 //                        bit per lane; a wider spacing lets a set without such an instruction
 //                        build its masks from a narrowed vector)
 //   Vec                  the vector type
-//   Zero()               every lane 0
 //   Load(p)              kLanes cells from p, unaligned
 //   Broadcast(v)         the value v in every lane
 //   FirstLanes(n)        lanes 0 .. n-1 all ones, the others 0 (0 <= n <= kLanes)
@@ -30,6 +31,68 @@
 // function of another header (an out-of-line copy of it, compiled with AVX2 flags, could be
 // the one the linker keeps for every caller), and no function of a kernel's own that is not
 // defined out of line in a file without instruction-set flags: only compiler builtins and V.
+// The checks below are evaluated by the compiler alone and leave no code.
 #ifndef GRIDCOUNT_KERNELS_OPS_H_
 #define GRIDCOUNT_KERNELS_OPS_H_
+
+#include <cstdint>
+#include <cstddef>
+#include <type_traits>
+
+#include "gridcount/grid.h"
+
+namespace gridcount {
+namespace ops {
+
+// Each check casts the operation's address to a function of exactly the type it must have,
+// in an unevaluated sizeof: a struct whose operation is missing or differs in a parameter or
+// the result does not compile.
+
+// The lanes: a load starts at most at a case's last cell, so its lanes must fit the slack
+// behind the grids; a lane mask must fit one 64-bit word.
+template <class V>
+constexpr bool LanesFit() {
+  static_assert(std::is_integral_v<decltype(V::kLanes)> && V::kLanes >= 1,
+                "an op struct names its lane count kLanes");
+  static_assert(static_cast<std::size_t>(V::kLanes) <= kWidestLoad,
+                "a load of kLanes cells would read past the grids' slack");
+  return true;
+}
+
+// What the row sweep uses.
+template <class V>
+constexpr bool RowSweepOps() {
+  static_assert(LanesFit<V>());
+  using Vec = typename V::Vec;
+  static_assert(sizeof(static_cast<Vec (*)(const std::uint8_t*)>(&V::Load)) != 0, "Load");
+  static_assert(sizeof(static_cast<Vec (*)(std::uint8_t)>(&V::Broadcast)) != 0, "Broadcast");
+  static_assert(sizeof(static_cast<Vec (*)(std::int32_t)>(&V::FirstLanes)) != 0, "FirstLanes");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Equal)) != 0, "Equal");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::And)) != 0, "And");
+  static_assert(sizeof(static_cast<bool (*)(Vec)>(&V::AllLanes)) != 0, "AllLanes");
+  static_assert(sizeof(static_cast<bool (*)(Vec)>(&V::NoLane)) != 0, "NoLane");
+  static_assert(sizeof(static_cast<std::int32_t (*)(Vec)>(&V::CountLanes)) != 0, "CountLanes");
+  return true;
+}
+
+// What the blocked counter uses.
+template <class V>
+constexpr bool BlockedOps() {
+  static_assert(LanesFit<V>());
+  static_assert(V::kLaneBits >= 1 && V::kLanes * V::kLaneBits <= 64,
+                "a lane mask of kLanes lanes of kLaneBits bits must fit 64 bits");
+  using Vec = typename V::Vec;
+  static_assert(sizeof(static_cast<Vec (*)(const std::uint8_t*)>(&V::Load)) != 0, "Load");
+  static_assert(sizeof(static_cast<Vec (*)(std::uint8_t)>(&V::Broadcast)) != 0, "Broadcast");
+  static_assert(sizeof(static_cast<Vec (*)(std::uint64_t)>(&V::FromMask)) != 0, "FromMask");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec, Vec)>(&V::OrDiffer)) != 0, "OrDiffer");
+  static_assert(sizeof(static_cast<std::uint64_t (*)(Vec)>(&V::ZeroLanes)) != 0, "ZeroLanes");
+  using Cells = const std::uint8_t*;
+  static_assert(sizeof(static_cast<std::uint64_t (*)(Cells, Cells)>(&V::Differ)) != 0, "Differ");
+  return true;
+}
+
+}  // namespace ops
+}  // namespace gridcount
+
 #endif  // GRIDCOUNT_KERNELS_OPS_H_

@@ -1,6 +1,5 @@
 // The row sweep: one anchor row at a time, Pattern row by Pattern row, written once over an
-// op struct `V` (gridcount/kernels/ops.h). V supplies kLanes, Vec, Load, Broadcast,
-// FirstLanes, Equal, And, AllLanes, NoLane and CountLanes.
+// op struct `V` (gridcount/kernels/ops.h) that supplies what ops::RowSweepOps checks.
 #ifndef GRIDCOUNT_KERNELS_ROW_SWEEP_H_
 #define GRIDCOUNT_KERNELS_ROW_SWEEP_H_
 
@@ -114,18 +113,18 @@ std::int32_t CountRowWide(const Grids& grids, const CaseShape& shape, std::int32
 }
 
 template <class V>
-std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
+std::int32_t SweepRow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
   if (shape.w1 < V::kLanes) return CountRowNarrow<V>(grids, shape, r);
   return CountRowWide<V, 1>(grids, shape, r);
 }
 
-// The row sweep's CaseCounter for V (gridcount/kernels/kernel.h).
+// The row sweep's AnchorRowCounter for V (gridcount/kernels/kernel.h); it uses no scratch.
 template <class V>
-std::int32_t CountCase(const Grids& grids, const CaseShape& shape, Bands& bands) {
+std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       CaseScratch&) {
+  static_assert(ops::RowSweepOps<V>());
   std::int32_t count = 0;
-  for (Band band{}; bands.Next(&band);) {
-    for (std::int32_t r = band.first; r <= band.last; ++r) count += CountRow<V>(grids, shape, r);
-  }
+  for (std::int32_t r = rows.first; r <= rows.last; ++r) count += SweepRow<V>(grids, shape, r);
   return count;
 }
 

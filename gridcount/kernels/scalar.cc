@@ -25,11 +25,10 @@ std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r
 
 }  // namespace
 
-std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, Bands& bands) {
+std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         CaseScratch&) {
   std::int32_t count = 0;
-  for (Band band{}; bands.Next(&band);) {
-    for (std::int32_t r = band.first; r <= band.last; ++r) count += CountRow(grids, shape, r);
-  }
+  for (std::int32_t r = rows.first; r <= rows.last; ++r) count += CountRow(grids, shape, r);
   return count;
 }
 

@@ -10,11 +10,12 @@
 
 namespace gridcount {
 
-// A CaseCounter (gridcount/kernels/kernel.h).
-std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, Bands& bands);
+// An AnchorRowCounter (gridcount/kernels/kernel.h); it uses no scratch.
+std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         CaseScratch& scratch);
 
 // The scalar reference's table row, the last of every table.
-inline constexpr Kernel kScalarKernel = {"scalar", CountScalar, 0, 1};
+inline constexpr Kernel kScalarKernel = {"scalar", CountScalar, nullptr, 0, 1};
 
 }  // namespace gridcount
 

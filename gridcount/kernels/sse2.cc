@@ -29,8 +29,9 @@ struct Sse2 {
 
 }  // namespace
 
-std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return row_sweep::CountCase<Sse2>(grids, shape, bands);
+std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       CaseScratch& scratch) {
+  return row_sweep::SweepRows<Sse2>(grids, shape, rows, scratch);
 }
 
 }  // namespace gridcount

@@ -20,8 +20,4 @@ const Kernel& ChooseKernel(const CaseShape& shape) {
   return *table.at[table.size - 1];
 }
 
-std::int32_t CountWithChosenKernel(const Grids& grids, const CaseShape& shape, Bands& bands) {
-  return ChooseKernel(shape).count(grids, shape, bands);
-}
-
 }  // namespace gridcount

@@ -37,9 +37,6 @@ KernelList AvailableKernels();
 // The first available kernel that suits `shape`. REQUIRES: 1 <= shape.w1.
 const Kernel& ChooseKernel(const CaseShape& shape);
 
-// The production counter: each case counted with ChooseKernel(shape), chosen once per case.
-std::int32_t CountWithChosenKernel(const Grids& grids, const CaseShape& shape, Bands& bands);
-
 // The rows of a table file as a list.
 template <std::size_t N>
 KernelList ListOf(const Kernel (&rows)[N]) {

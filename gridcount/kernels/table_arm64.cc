@@ -7,12 +7,13 @@
 
 namespace gridcount {
 
-std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, Bands& bands);
+// An AnchorRowCounter (gridcount/kernels/kernel.h).
+std::int32_t CountNeonBlocks(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 
 namespace {
 
 const Kernel kTable[] = {
-    {"neon-blocks", CountNeonBlocks, 0, 1},
+    {"neon-blocks", CountNeonBlocks, MarkForeignNeon, 0, 1},
     kScalarKernel,
 };
 

@@ -30,7 +30,7 @@ TEST(KernelTable, EndsWithTheScalarReference) {
   const KernelList table = TableKernels();
   ASSERT_GE(table.size, 1);
   const Kernel& last = *table.at[table.size - 1];
-  EXPECT_EQ(last.count, CountScalar);
+  EXPECT_EQ(last.count_rows, CountScalar);
   EXPECT_EQ(last.needs, 0u) << "every CPU must have a kernel";
   EXPECT_EQ(last.min_w1, 1) << "every shape must have a kernel";
   std::set<std::string> names;
@@ -55,7 +55,7 @@ TEST(KernelTable, EveryKernelThisCpuRunsIsListedAndChecked) {
     (runs ? listed : unlisted).push_back(kernel);
     if (runs) {
       EXPECT_TRUE(std::any_of(under_test.begin(), under_test.end(),
-                              [&](const Kernel& k) { return k.count == kernel->count; }))
+                              [&](const Kernel& k) { return k.count_rows == kernel->count_rows; }))
           << kernel->name << " is not checked";
     }
   }
@@ -105,7 +105,7 @@ TEST(KernelTable, RunsCountWithAVectorKernelWhereThereIsOne) {
   for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
     for (std::int32_t h1 : {1, 2, 5, 11, 150, 151}) {
       for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
-        if (ChooseKernel({w1, h1, side, side}).count == CountScalar) {
+        if (ChooseKernel({w1, h1, side, side}).count_rows == CountScalar) {
           scalar_shapes += " " + std::to_string(w1) + "x" + std::to_string(h1) + " in " +
                            std::to_string(side) + ";";
         }
@@ -124,7 +124,7 @@ TEST(KernelTable, ListsAVectorKernelOnEveryAarch64Cpu) {
   }
   const KernelList table = TableKernels();
   EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const Kernel* kernel) {
-    return kernel->needs == 0 && kernel->count != CountScalar;
+    return kernel->needs == 0 && kernel->count_rows != CountScalar;
   }));
 #else
   GTEST_SKIP() << "not an AArch64 build: the NEON kernel is built for AArch64 only";

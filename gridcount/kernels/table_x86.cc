@@ -6,10 +6,11 @@
 
 namespace gridcount {
 
-std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
-std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, Bands& bands);
-std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, Bands& bands);
-std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, Bands& bands);
+// AnchorRowCounters (gridcount/kernels/kernel.h).
+std::int32_t CountAvx512Blocks(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
+std::int32_t CountAvx2Blocks(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
+std::int32_t CountAvx2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
+std::int32_t CountSse2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 
 namespace {
 
@@ -17,11 +18,13 @@ namespace {
 // (bench/README.md); the AVX-512 blocks win on every shape measured.
 constexpr std::int32_t kAvx2Lanes = 32;
 
+// Marking foreign cells is one pass over a case's Image, a small share of its counting even at
+// the AVX2 marker's 32 cells a step, so the AVX-512 blocks take it too.
 const Kernel kTable[] = {
-    {"avx512-blocks", CountAvx512Blocks, kSse2 | kAvx2 | kAvx512, 1},
-    {"avx2-blocks", CountAvx2Blocks, kSse2 | kAvx2, kAvx2Lanes},
-    {"avx2", CountAvx2, kSse2 | kAvx2, 1},
-    {"sse2", CountSse2, kSse2, 1},
+    {"avx512-blocks", CountAvx512Blocks, MarkForeignAvx2, kSse2 | kAvx2 | kAvx512, 1},
+    {"avx2-blocks", CountAvx2Blocks, MarkForeignAvx2, kSse2 | kAvx2, kAvx2Lanes},
+    {"avx2", CountAvx2, nullptr, kSse2 | kAvx2, 1},
+    {"sse2", CountSse2, nullptr, kSse2, 1},
     kScalarKernel,
 };
 

@@ -30,6 +30,7 @@ constexpr std::size_t kTestFileBuffer = 256 * 1024;
 constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
 
 alignas(64) gridcount::Grids grids;
+gridcount::CaseScratch scratch;
 char test_file_buffer[kTestFileBuffer];
 char solution_file_buffer[kSolutionFileBuffer];
 
@@ -43,7 +44,12 @@ struct Outcome {
   }
 };
 
-Outcome RunOnce(const std::string& input, gridcount::CaseCounter count, std::size_t read_buffer) {
+// The kernel that RunOnce counts every case with.
+const gridcount::Kernel* kernel_under_test;
+
+Outcome RunOnce(const std::string& input, const gridcount::Kernel& kernel,
+                std::size_t read_buffer) {
+  kernel_under_test = &kernel;
   os::memory::Reset("trel.inp", input, kConsoleBudget);
   testutil::TakePendingError();
   rt::Start();
@@ -51,7 +57,10 @@ Outcome RunOnce(const std::string& input, gridcount::CaseCounter count, std::siz
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   Outcome out{-1, {}, {}};
   try {
-    gridcount::RunCounter({grids, test_file, solution_file, rt::Console(), count});
+    gridcount::RunCounter({grids, scratch, test_file, solution_file, rt::Console(),
+                           [](const gridcount::CaseShape&) -> const gridcount::Kernel& {
+                             return *kernel_under_test;
+                           }});
     rt::Finish();
   } catch (const testutil::ExitCalled& exit) {
     out.status = exit.status;
@@ -101,15 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The kernels this CPU runs and the 64-lane test kernel, the scalar reference last.
   static const std::vector<gridcount::Kernel> kernels = gridcount::KernelsUnderTest();
   const gridcount::Kernel& scalar = kernels.back();
-  const Outcome reference = RunOnce(input, scalar.count, kTestFileBuffer);
+  const Outcome reference = RunOnce(input, scalar, kTestFileBuffer);
   CheckOutcome(reference);
   for (std::size_t i = 0; i + 1 < kernels.size(); ++i) {
-    if (!(RunOnce(input, kernels[i].count, kTestFileBuffer) == reference)) {
+    if (!(RunOnce(input, kernels[i], kTestFileBuffer) == reference)) {
       std::fprintf(stderr, "kernel %s disagrees with %s\n", kernels[i].name, scalar.name);
       std::abort();
     }
   }
-  if (!(RunOnce(input, scalar.count, rt::TextReader::kMinCapacity) == reference)) {
+  if (!(RunOnce(input, scalar, rt::TextReader::kMinCapacity) == reference)) {
     std::fprintf(stderr, "the smallest read buffer changes the outcome\n");
     std::abort();
   }

@@ -1,0 +1,61 @@
+// The blocked kernels' block plan: where the blocks of a block row start, which part of a
+// block its stages cover, and when a block's few anchors still alive are finished one by one.
+// Like the probe policy beside it, it decides only which comparisons run, never a count: an
+// anchor it leaves out of the stages is decided by a foreign cell (gridcount/kernels/foreign.h)
+// or compared on its own.
+#ifndef GRIDCOUNT_KERNELS_BLOCK_PLAN_H_
+#define GRIDCOUNT_KERNELS_BLOCK_PLAN_H_
+
+#include <cstdint>
+
+#include "gridcount/kernels/foreign.h"
+
+namespace gridcount {
+
+class BlockPlan {
+ public:
+  // A block with at most a kAloneShare-th of its anchors alive finishes them one by one (the
+  // share measured best: bench/README.md).
+  static constexpr std::int32_t kAloneShare = 16;
+
+  // The most alive anchors that a block of `anchors` anchors finishes one by one. Evaluated
+  // by the compiler where the kernels ask it per stage.
+  static constexpr std::int32_t AloneAt(std::int32_t anchors) { return anchors / kAloneShare; }
+
+  // The rows and leading vectors of a block that its stages cover.
+  struct Part {
+    int top;      // the first anchor row, from 0
+    int rows;     // anchor rows top .. top + rows - 1
+    int vectors;  // vectors 0 .. vectors - 1
+  };
+
+  // Blocks of vectors of `lanes` anchors, over the case's decided anchors (null: a foreign
+  // cell decides none).
+  BlockPlan(std::int32_t lanes, const DecidedAnchors* decided);
+
+  // Where a block starts: the first anchor column from `from` on (from 0) that holds an
+  // undecided anchor in one of `rows` anchor rows from `top_row` (from 1), or `anchors` if
+  // none does; columns whose anchors a foreign cell decides in all those rows cost nothing.
+  // `from` itself when nothing is decided.
+  std::int32_t NextColumn(std::int32_t top_row, int rows, std::int32_t from,
+                          std::int32_t anchors) const;
+
+  // The part that a block of `rows` anchor rows runs its stages over, bit k of
+  // undecided_vectors[a] being set where vector k of anchor row a holds an undecided anchor:
+  // rows and right-hand vectors of decided anchors alone at the block's edges are left out.
+  // A block starts at an undecided anchor (NextColumn), so its first vector always stays.
+  // REQUIRES: 1 <= rows; bit 0 set in some undecided_vectors[a].
+  Part Cover(const std::uint32_t* undecided_vectors, int rows) const;
+
+  // Whether a block of `rows` x `vectors` over decided anchors starts by finishing its `alive`
+  // anchors one by one, before any stage.
+  bool StartsAlone(std::int32_t alive, int rows, int vectors) const;
+
+ private:
+  std::int32_t lanes_;
+  const DecidedAnchors* decided_;
+};
+
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_KERNELS_BLOCK_PLAN_H_
