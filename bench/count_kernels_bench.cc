@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "gridcount/count_case.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
@@ -163,14 +164,15 @@ std::int64_t CountInBands(const Timed& timed, const Grids& grids, const CaseShap
   PrepareCase(kernel, grids, shape, *scratch);
   std::int64_t count = 0;
   const std::int32_t last = shape.h2 - shape.h1 + 1;
-  for (std::int32_t first = 1; first <= last; first = (first / 10 + 1) * 10) {
-    const AnchorRows band{first, std::min((first / 10 + 1) * 10 - 1, last)};
+  for (AnchorRows band = BandFrom(1, last); band.first <= last;
+       band = BandFrom(band.last + 1, last)) {
     count += kernel.count_rows(grids, shape, band, *scratch);
   }
   return count;
 }
 
-void CountCase(benchmark::State& state, const Grids* grids, CaseShape shape, const Kernel* kernel) {
+void TimeKernel(benchmark::State& state, const Grids* grids, CaseShape shape,
+                const Kernel* kernel) {
   std::int64_t total = 0;
   for (auto _ : state) {
     total = CountInBands({kernel->name, kernel, false}, *grids, shape);
@@ -187,7 +189,7 @@ std::vector<std::unique_ptr<Grids>> RegisterAll() {
     shape.fill(shape.shape, *grids.back());
     for (const Kernel* kernel : AvailableKernels()) {
       benchmark::RegisterBenchmark((std::string(shape.name) + "/" + kernel->name).c_str(),
-                                   CountCase, grids.back().get(), shape.shape, kernel)
+                                   TimeKernel, grids.back().get(), shape.shape, kernel)
           ->Unit(benchmark::kMillisecond);
     }
   }

@@ -14,10 +14,12 @@ void ShowProgress(rt::TextWriter& console, std::int32_t row) {
   rt::IoTest();
 }
 
-// The last row of the band that starts at `first`: the row before the next progress row.
-std::int32_t BandEnd(std::int32_t first) { return (first / kProgressStep + 1) * kProgressStep - 1; }
-
 }  // namespace
+
+AnchorRows BandFrom(std::int32_t first, std::int32_t last) {
+  const std::int32_t before_next_step = (first / kProgressStep + 1) * kProgressStep - 1;
+  return {first, before_next_step < last ? before_next_step : last};
+}
 
 std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser choose_kernel,
                        CaseScratch& scratch, rt::TextWriter& console) {
@@ -51,9 +53,9 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser
     // ends. So the console gets the same bytes in the same order, each progress line still
     // before any anchor of its row is tested, and a failed progress line stops the run with
     // the same report.
-    for (AnchorRows band{1, 0}; band.first <= last_fitting_row; band.first = band.last + 1) {
+    for (AnchorRows band = BandFrom(1, last_fitting_row); band.first <= last_fitting_row;
+         band = BandFrom(band.last + 1, last_fitting_row)) {
       ShowProgress(console, band.first);
-      band.last = BandEnd(band.first) < last_fitting_row ? BandEnd(band.first) : last_fitting_row;
       matches += kernel.count_rows(grids, shape, band, scratch);
     }
   }

@@ -14,6 +14,10 @@ namespace gridcount {
 // A progress line comes before every Image row that is a multiple of this.
 constexpr std::int32_t kProgressStep = 10;
 
+// The band of anchor rows that a kernel counts in one go, from `first` up to the row before
+// the next progress row, and at most up to `last`.
+AnchorRows BandFrom(std::int32_t first, std::int32_t last);
+
 // The kernel a case is counted with. REQUIRES: 1 <= shape.w1.
 using KernelChooser = const Kernel& (*)(const CaseShape& shape);
 

@@ -11,7 +11,9 @@ namespace {
 
 void LoadGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
               rt::TextReader& in) {
-  // Bounds are taken once per grid and once per row; nothing below changes them.
+  // The loop limits, the row count for the grid and the column count for each row, come from
+  // the header and nothing below changes them; each cell outside the bulk read still passes
+  // its own range guards before it is stored.
   for (std::int32_t i = 1; i <= rows; ++i) {
     // A row without values at end of text reads and skips nothing, nor does any row after
     // it, so the rest are done at once: a huge row count costs no time.

@@ -94,8 +94,8 @@ TEST(BlockPlan, FinishesAloneWhenFewAnchorsAreAlive) {
     bool alone;
   };
   const Row kRows[] = {
-      {64, 5, 4, 0, true},  {64, 5, 4, 80, true},  {64, 5, 4, 81, false},
-      {64, 1, 1, 4, true},  {64, 1, 1, 5, false},  {32, 5, 2, 20, true},
+      {64, 5, 4, 0, true},   {64, 5, 4, 80, true}, {64, 5, 4, 81, false},
+      {64, 1, 1, 4, true},   {64, 1, 1, 5, false}, {32, 5, 2, 20, true},
       {32, 5, 2, 21, false}, {16, 1, 1, 1, true},  {16, 1, 1, 2, false},
   };
   for (const Row& row : kRows) {

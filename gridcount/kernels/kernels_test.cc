@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gridcount/count_case.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
@@ -41,8 +42,9 @@ CaseScratch& Scratch() {
 std::vector<AnchorRows> StepBands(const CaseShape& shape) {
   std::vector<AnchorRows> bands;
   const std::int32_t last = shape.h2 - shape.h1 + 1;
-  for (std::int32_t first = 1; first <= last; first = (first / 10 + 1) * 10) {
-    bands.push_back({first, std::min((first / 10 + 1) * 10 - 1, last)});
+  for (AnchorRows band = BandFrom(1, last); band.first <= last;
+       band = BandFrom(band.last + 1, last)) {
+    bands.push_back(band);
   }
   return bands;
 }

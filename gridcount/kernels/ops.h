@@ -35,8 +35,8 @@
 #ifndef GRIDCOUNT_KERNELS_OPS_H_
 #define GRIDCOUNT_KERNELS_OPS_H_
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "gridcount/grid.h"
