@@ -109,6 +109,32 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
   return lanes;
 }
 
+// The lanes of a block that start failed: those of decided anchors and those past the last
+// anchor. Bit k of undecided_vectors[a] is set where vector k of anchor row a keeps a lane.
+template <class V, int kRows, int kVecs>
+void FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs],
+                 std::uint32_t (&undecided_vectors)[kRows]) {
+  constexpr std::uint64_t kAllLanes =
+      V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    undecided_vectors[a] = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) {
+      failed[a][k] = 0;
+      if (block.decided != nullptr) {
+        failed[a][k] =
+            DecidedLanes<V>(block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
+                            block.first_anchor + k * V::kLanes);
+      }
+      if (k == kVecs - 1 && block.lanes_in_last < V::kLanes) {
+        failed[a][k] |= ~std::uint64_t{0} << block.lanes_in_last;
+      }
+      if ((~failed[a][k] & kAllLanes) != 0) undecided_vectors[a] |= 1u << k;
+    }
+  }
+}
+
 template <class V, int kRows, int kVecs>
 std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
                             const ProbePolicy::FirstStages& first, BlockOutcome* outcome);
@@ -147,29 +173,10 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
   using Vec = typename V::Vec;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
   constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
-  constexpr std::uint64_t kAllLanes =
-      V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
   const std::int32_t h1 = block.h1;
   std::uint64_t failed[kRows][kVecs];
   std::uint32_t undecided_vectors[kRows];
-#pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
-    undecided_vectors[a] = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) {
-      failed[a][k] = 0;
-      if (block.decided != nullptr) {
-        failed[a][k] =
-            DecidedLanes<V>(block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
-                            block.first_anchor + k * V::kLanes);
-      }
-      // The lanes past the last anchor take no part.
-      if (k == kVecs - 1 && block.lanes_in_last < V::kLanes) {
-        failed[a][k] |= ~std::uint64_t{0} << block.lanes_in_last;
-      }
-      if ((~failed[a][k] & kAllLanes) != 0) undecided_vectors[a] |= 1u << k;
-    }
-  }
+  FailedLanes<V, kRows, kVecs>(block, failed, undecided_vectors);
   if (block.decided != nullptr) {
     const BlockPlan::Part part = plan.Cover(undecided_vectors, kRows);
     if (part.rows < kRows || part.vectors < kVecs) {
