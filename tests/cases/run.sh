@@ -303,6 +303,17 @@ done
 
 scratch=$(mktemp -d)
 trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+# An interrupt from the terminal does not reach the cases' own process groups: each case's
+# timeout passes it on to its case.
+stop_cases() {
+  local limiter
+  for limiter in "$scratch"/*/limiter; do
+    [ -f "$limiter" ] && kill -TERM "$(cat "$limiter")" 2>/dev/null
+  done
+  wait
+  exit 130
+}
+trap stop_cases INT TERM
 
 # run_limited CASE OUT: runs one case in a process group of its own that is stopped whole,
 # the program and any helper it started, if the case has not ended after $limit seconds.
@@ -310,7 +321,9 @@ trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 run_limited() {
   local dir=$1 out=$2 code=0
   timeout -k 5 "$limit" bash "$self" --suffix "$suffix" --one-case "$dir" "$out" "$bin" "${prefix[@]}" \
-    </dev/null >"$out/trace" 2>&1 || code=$?
+    </dev/null >"$out/trace" 2>&1 &
+  echo $! >"$out/limiter"
+  wait $! || code=$?
   if [ "$code" = 124 ] || [ "$code" = 137 ]; then
     echo "$limit" >"$out/timed-out"
   fi
