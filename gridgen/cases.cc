@@ -139,25 +139,29 @@ void WriteCase2(rt::TextWriter& out) {
   }
 }
 
-void BuildCase3(Grid& g, RandomState& random) {
+void BuildCentreMarkAmongScatteredMarks(Grid& g, RandomState& random) {
   BuildScatteredMarks(g, random, {3, 3, 200, 400, 190, 191, 2000}, /*centre_mark=*/true);
 }
 
-void BuildCase4(Grid& g, RandomState& random) { BuildUniformCells(g, random, 1, 2, 100); }
+void BuildRandomPairOfHundredValues(Grid& g, RandomState& random) {
+  BuildUniformCells(g, random, 1, 2, 100);
+}
 
-void BuildCase5(Grid& g, RandomState& random) { BuildUniformCells(g, random, 2, 2, 10); }
+void BuildRandomSquareOfTenValues(Grid& g, RandomState& random) {
+  BuildUniformCells(g, random, 2, 2, 10);
+}
 
-void BuildCase6(Grid& g) { BuildLatticeMarks(g, 100, 100, 500, 500, 4); }
+void BuildFourByFourLattice(Grid& g) { BuildLatticeMarks(g, 100, 100, 500, 500, 4); }
 
-void BuildCase7(Grid& g, RandomState& random) {
+void BuildTallPlainPatternAmongManyMarks(Grid& g, RandomState& random) {
   BuildScatteredMarks(g, random, {150, 100, 1000, 1500, 222, 200, 700}, false);
 }
 
-void BuildCase8(Grid& g, RandomState& random) {
+void BuildWidePlainPatternAmongFewMarks(Grid& g, RandomState& random) {
   BuildScatteredMarks(g, random, {100, 150, 1000, 1500, 222, 200, 150}, false);
 }
 
-void BuildCase9(Grid& g, RandomState& random) {
+void BuildTiledImage(Grid& g, RandomState& random) {
   SetPatternSize(g, 101, 151);
   BuildTiledGrid(g.pattern, kPatternSide, g.h1, g.w1, g.pattern, random, /*first_tile_drawn=*/true);
   SetImageSize(g, 1019, 1019);
@@ -165,13 +169,13 @@ void BuildCase9(Grid& g, RandomState& random) {
   BuildTiledGrid(g.image, kImageSide, g.h2, g.w2, g.pattern, random, /*first_tile_drawn=*/false);
 }
 
-void BuildCase10(Grid& g) {
+void BuildAll255(Grid& g) {
   SetPatternSize(g, 150, 150);
   FillPattern(g, 255);
   SetImageSize(g, 599, 599);
   FillImage(g, 255);
 }
 
-void BuildCase11(Grid& g) { BuildLatticeMarks(g, 150, 130, 1499, 1299, 9); }
+void BuildNineByNineLattice(Grid& g) { BuildLatticeMarks(g, 150, 130, 1499, 1299, 9); }
 
 }  // namespace gridgen

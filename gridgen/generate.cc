@@ -15,31 +15,31 @@ void GenerateCase(int number, Grid& grid, RandomState& random, rt::TextWriter& o
       WriteCase2(out);
       return;
     case 3:
-      BuildCase3(grid, random);
+      BuildCentreMarkAmongScatteredMarks(grid, random);
       break;
     case 4:
-      BuildCase4(grid, random);
+      BuildRandomPairOfHundredValues(grid, random);
       break;
     case 5:
-      BuildCase5(grid, random);
+      BuildRandomSquareOfTenValues(grid, random);
       break;
     case 6:
-      BuildCase6(grid);
+      BuildFourByFourLattice(grid);
       break;
     case 7:
-      BuildCase7(grid, random);
+      BuildTallPlainPatternAmongManyMarks(grid, random);
       break;
     case 8:
-      BuildCase8(grid, random);
+      BuildWidePlainPatternAmongFewMarks(grid, random);
       break;
     case 9:
-      BuildCase9(grid, random);
+      BuildTiledImage(grid, random);
       break;
     case 10:
-      BuildCase10(grid);
+      BuildAll255(grid);
       break;
     case 11:
-      BuildCase11(grid);
+      BuildNineByNineLattice(grid);
       break;
     default:
       rt::RangeGuard(number, 1, kCaseCount);

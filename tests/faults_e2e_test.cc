@@ -1,6 +1,6 @@
-// The built programs under faults that a user's machine can produce: files they may not use,
-// too few descriptors, closed standard streams, a standard output whose reader has gone, a
-// full disk, and test files of hostile sizes; and the place each failure report names.
+// The built programs under faults that a user's machine can produce and the end-to-end cases
+// cannot set up: files they may not use, too few descriptors, closed standard streams, a
+// standard output whose reader has gone, and test files of hostile sizes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,11 +11,9 @@
 
 #include <cerrno>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "tests/generated_file.h"
-#include "tests/system_posix.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -44,6 +42,12 @@ TEST(FaultsEndToEnd, FilesTheProgramsMayNotUse) {
   const Row kRows[] = {
       {"gridgen in a folder it may not write", kGridgen, [] { chmod(".", 0555); }, "gridgen",
        "File access denied.", nullptr, nullptr},
+      {"gridgen with a read-only trel.inp", kGridgen,
+       [] {
+         testutil::WriteFile("trel.inp", "old");
+         chmod("trel.inp", 0444);
+       },
+       "gridgen", "File access denied.", "old", nullptr},
       {"gridcount with a trel.inp it may not read", kGridcount,
        [] {
          testutil::WriteFile("trel.inp", "1 1 1 1\r\n1\r\n1\r\n");
@@ -182,18 +186,6 @@ TEST(FaultsEndToEnd, ClosedStandardStreamsSendNoTextIntoTheFiles) {
   }
 }
 
-TEST(FaultsEndToEnd, SolutionOnAFullDisk) {
-  if (!testutil::HasDevFull()) GTEST_SKIP() << testutil::kNoDevFull;
-  testutil::ScopedTempDir dir;
-  testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1", "1 1 1 1", "2", "2"}));
-  ASSERT_EQ(symlink("/dev/full", "trel.sol"), 0);
-  testutil::RunResult run = testutil::Run(kGridcount);
-  EXPECT_EQ(run.exit_status, 1);
-  // Each count goes to the disk when its case is done, so the first one shows the failure.
-  EXPECT_EQ(testutil::MaskPlace(run.output),
-            MaskedReport("gridcount", "EInOutError", "I/O error 112."));
-}
-
 TEST(FaultsEndToEnd, PipeWhoseReaderHasGone) {
   testutil::ScopedTempDir dir;
   testutil::WriteFile("trel.inp", kTwoCases);
@@ -246,78 +238,6 @@ TEST(FaultsEndToEnd, HostileSizes) {
         << run.output.substr(run.output.size() > 100 ? run.output.size() - 100 : 0);
     EXPECT_EQ(testutil::ReadFile("trel.sol"), row.solution) << row.name;
   }
-}
-
-// A Pattern row of 152 values, one more than the storage holds.
-std::string Row152() {
-  std::string row = "1";
-  for (int i = 1; i < 152; ++i) row += " 1";
-  return row + "\r\n";
-}
-
-// The place of the report " at XXXXXXXX." in `output`, or "" if there is none.
-std::string PlaceOf(const std::string& output) {
-  std::size_t at = output.find(" at ");
-  return at == std::string::npos ? "" : output.substr(at + 4, 8);
-}
-
-TEST(FaultsEndToEnd, EachFailedCheckNamesItsOwnPlaceOnEveryRun) {
-  struct Row {
-    const char* check;  // rows of one check must name one place; different checks, different
-    const char* program;
-    std::function<void()> setup;
-    bool needs_dev_full = false;
-  };
-  const Row kRows[] = {
-      {"gridcount: opening trel.inp", kGridcount, [] {}},
-      {"gridcount: opening trel.inp", kGridcount, [] { mkdir("trel.inp", 0755); }},
-      {"gridcount: creating trel.sol", kGridcount,
-       [] {
-         testutil::WriteFile("trel.inp", kTwoCases);
-         mkdir("trel.sol", 0755);
-       }},
-      {"gridcount: the first header", kGridcount, [] { testutil::WriteFile("trel.inp", "x"); }},
-      {"gridcount: a later header", kGridcount,
-       [] {
-         testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "1", "1", "x"}));
-       }},
-      {"gridcount: a cell value", kGridcount,
-       [] {
-         testutil::WriteFile("trel.inp", Lines({"1 1 1 1", "x"}));
-       }},
-      {"gridcount: the Pattern's column guard", kGridcount,
-       [] { testutil::WriteFile("trel.inp", Lines({"152 1 1 1"}) + Row152()); }},
-      {"gridcount: closing trel.sol", kGridcount,
-       [] {
-         testutil::WriteFile("trel.inp", kTwoCases);
-         symlink("/dev/full", "trel.sol");
-       },
-       true},
-      {"gridgen: creating trel.inp", kGridgen, [] { mkdir("trel.inp", 0755); }},
-      {"gridgen: writing trel.inp", kGridgen, [] { symlink("/dev/full", "trel.inp"); }, true},
-  };
-  std::map<std::string, std::string> place_of_check;
-  std::map<std::string, std::string> check_at_place;
-  const bool have_dev_full = testutil::HasDevFull();
-  for (const Row& row : kRows) {
-    if (row.needs_dev_full && !have_dev_full) continue;
-    std::string places[2];
-    for (std::string& place : places) {
-      testutil::ScopedTempDir dir;
-      row.setup();
-      testutil::RunResult run = testutil::Run(row.program);
-      EXPECT_EQ(run.exit_status, 1) << row.check;
-      place = PlaceOf(run.output);
-    }
-    EXPECT_EQ(places[0], places[1]) << row.check << ": two runs name different places";
-    auto known = place_of_check.emplace(row.check, places[0]);
-    EXPECT_EQ(known.first->second, places[0]) << row.check << ": one check, two places";
-    // A place is an offset in the program that names it: the two programs may share one.
-    auto owner = check_at_place.emplace(std::string(row.program) + " at " + places[0], row.check);
-    EXPECT_EQ(owner.first->second, row.check) << "place " << places[0] << " named by both";
-  }
-  // The other checks ran; this says that not all of them did.
-  if (!have_dev_full) GTEST_SKIP() << "the disk-full checks: " << testutil::kNoDevFull;
 }
 
 }  // namespace

@@ -18,14 +18,11 @@
 
 namespace testutil {
 
-ProgramCommand::ProgramCommand(const std::string& program,
-                               const std::vector<std::string>& arguments) {
-  // The emulator's words (program and options, separated by spaces), then the program and
-  // its arguments, as when it is started directly.
+ProgramCommand::ProgramCommand(const std::string& program) {
+  // The emulator's words (program and options, separated by spaces), then the program.
   std::istringstream emulator(GRIDTOOLS_EMULATOR);
   for (std::string word; emulator >> word;) words_.push_back(word);
   words_.push_back(program);
-  words_.insert(words_.end(), arguments.begin(), arguments.end());
   for (std::string& word : words_) argv_.push_back(word.data());
   argv_.push_back(nullptr);
 }
@@ -74,10 +71,6 @@ RunResult RunCommand(const ProgramCommand& command, const std::function<void()>&
 
 RunResult RunWith(const std::string& program, const std::function<void()>& in_child) {
   return RunCommand(ProgramCommand(program), in_child);
-}
-
-RunResult RunWithArguments(const std::string& program, const std::vector<std::string>& arguments) {
-  return RunCommand(ProgramCommand(program, arguments), [] {});
 }
 
 RunResult Run(const std::string& program, bool unprivileged,

@@ -38,11 +38,10 @@ struct RunResult {
 // Those below start processes and live in test_process_posix.cc (POSIX only). On a cross
 // build each program is started through the emulator that runs it here (qemu-user).
 
-// How to start `program` with `arguments` (through the emulator where there is one).
+// How to start `program` (through the emulator where there is one).
 class ProgramCommand {
  public:
-  explicit ProgramCommand(const std::string& program,
-                          const std::vector<std::string>& arguments = {});
+  explicit ProgramCommand(const std::string& program);
   ProgramCommand(const ProgramCommand&) = delete;
   ProgramCommand& operator=(const ProgramCommand&) = delete;
   // Replaces the calling process with the program; returns only if that fails. It allocates
@@ -60,9 +59,6 @@ class ProgramCommand {
 // access rights apply to it. `environment` holds "NAME=value" settings added for the run.
 RunResult Run(const std::string& program, bool unprivileged = false,
               const std::vector<std::string>& environment = {});
-
-// Runs `program` with `arguments`, otherwise as Run does.
-RunResult RunWithArguments(const std::string& program, const std::vector<std::string>& arguments);
 
 // Runs `program` as Run does, calling `in_child` in the new process just before the program
 // starts, to change what the program finds (descriptors, limits, user).

@@ -3,33 +3,53 @@
 # expectations. Each case is a folder (see README.md beside this file): what the working
 # folder holds before the run, how the program is started, and the exact console, exit
 # status and files afterwards.
-#   run.sh [--jobs N] [--suffix .exe] [--set NAME]... BIN_DIR [PREFIX...]
+#   run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS]
+#          [--keep-failed] BIN_DIR [PREFIX...]
 # BIN_DIR holds the programs (gridgen, gridcount, and hold_file for the windows set); PREFIX
 # is the command that runs them here (nothing, wine, qemu-aarch64 -L ...); SUFFIX is the
 # programs' file name ending, which the failure report's module name carries too. Each
-# --set names a folder of cases beside this file; "all" alone when none is named.
+# --set names a folder of cases beside this file; "all" alone when none is named. --only
+# runs just the cases whose name, or set/name, matches one of the glob patterns given.
+# A case that has not ended after --timeout seconds is stopped and fails by name.
+# --keep-failed keeps each failed case's folder and says where.
 set -euo pipefail
 cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+self=$cases_root/run.sh
 
+usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--keep-failed] BIN_DIR [PREFIX...]"
 jobs=4
 suffix=
 sets=()
+patterns=()
+limit=
+keep_failed=
+one_case=()
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2 ;;
     --suffix) suffix=$2; shift 2 ;;
     --set) sets+=("$2"); shift 2 ;;
+    --only) patterns+=("$2"); shift 2 ;;
+    --timeout) limit=$2; shift 2 ;;
+    --keep-failed) keep_failed=1; shift ;;
+    # Internal: run.sh starts itself this way to run one case under a time limit.
+    --one-case) one_case=("$2" "$3"); shift 3 ;;
+    -*) echo "$usage" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... BIN_DIR [PREFIX...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+[[ ${limit:-1} =~ ^[1-9][0-9]*$ ]] || { echo "--timeout takes a whole number of seconds" >&2; exit 2; }
 [ ${#sets[@]} -gt 0 ] || sets=(all)
 bin=$(cd "$1" && pwd)
 shift
 prefix=("$@")
+# Through a prefix (an emulator, Wine) the programs start and run several times slower: the
+# count of the generated file under qemu without vector kernels takes minutes.
+if [ -z "$limit" ]; then
+  if [ ${#prefix[@]} -gt 0 ]; then limit=600; else limit=60; fi
+fi
 
-scratch=$(mktemp -d)
-trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 # A folder whose path is longer than MAX_PATH (260) on Windows, for "from deep".
 deep_folder=$(printf 'a%.0s' {1..120})/$(printf 'b%.0s' {1..120})/$(printf 'c%.0s' {1..60})
@@ -174,13 +194,19 @@ digest() { sha256sum <"$1" | cut -d' ' -f1; }
 
 # check_files CASE WORK OUT: the working folder holds exactly what expected/files/ says:
 # NAME its bytes, NAME.unchanged a file as it was before the run (OUT/before holds their
-# digests), NAME.sha256 a file of that digest, NAME.folder a folder.
+# digests), NAME.sha256 a file of that digest, NAME.folder a folder, NAME.link a symbolic
+# link to the path that the file holds.
 check_files() {
   local dir=$1 work=$2 out=$3 expected=$1/expected/files entry name
   for entry in "$work"/* "$work"/.[!.]*; do
     [ -e "$entry" ] || [ -L "$entry" ] || continue
     name=${entry##*/}
-    if [ -d "$entry" ]; then
+    if [ -f "$expected/$name.link" ]; then
+      [ -L "$entry" ] && [ "$(readlink "$entry")" = "$(cat "$expected/$name.link")" ] ||
+        echo "$name: no longer the link it was" >>"$out/log"
+    elif [ -L "$entry" ]; then
+      echo "$name: a link that should not be there" >>"$out/log"
+    elif [ -d "$entry" ]; then
       [ -e "$expected/$name.folder" ] || echo "$name: a folder that should not be there" >>"$out/log"
     elif [ -f "$expected/$name.unchanged" ]; then
       grep -qxF "$(digest "$entry")  $name" "$out/before" || echo "$name changed" >>"$out/log"
@@ -200,6 +226,7 @@ check_files() {
     name=${name%.sha256}
     name=${name%.unchanged}
     name=${name%.folder}
+    name=${name%.link}
     [ -e "$work/$name" ] || [ -L "$work/$name" ] || echo "$name is missing" >>"$out/log"
   done
 }
@@ -242,17 +269,73 @@ run_case() {
   place_of "$out/console" >"$out/place"
 }
 
+if [ ${#one_case[@]} -gt 0 ]; then
+  run_case "${one_case[@]}"
+  exit 0
+fi
+
 case_dirs=()
 for set in "${sets[@]}"; do
-  for dir in "$cases_root/$set"/*/; do case_dirs+=("${dir%/}"); done
+  for dir in "$cases_root/$set"/*/; do
+    dir=${dir%/}
+    name=$(basename "$dir")
+    if [ ${#patterns[@]} -gt 0 ]; then
+      matched=
+      for pattern in "${patterns[@]}"; do
+        # shellcheck disable=SC2053  # the pattern is a glob
+        [[ $name == $pattern || $set/$name == $pattern ]] && matched=1
+      done
+      [ -n "$matched" ] || continue
+    fi
+    case_dirs+=("$dir")
+  done
+done
+[ ${#case_dirs[@]} -gt 0 ] || { echo "no case matches ${patterns[*]:-} in ${sets[*]}" >&2; exit 2; }
+
+# A case that fails a check runs twice, each time in a folder of its own: the place its report
+# names must not change from one run to the next (an address that moves with where the
+# program was loaded would).
+runs=()
+for dir in "${case_dirs[@]}"; do
+  runs+=("$dir|1")
+  [ -z "$(setting "$dir" check)" ] || runs+=("$dir|2")
 done
 
-# Up to $jobs cases at a time, each in a folder of its own.
+scratch=$(mktemp -d)
+trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+# An interrupt from the terminal does not reach the cases' own process groups: each case's
+# timeout passes it on to its case.
+stop_cases() {
+  local limiter
+  for limiter in "$scratch"/*/limiter; do
+    [ -f "$limiter" ] && kill -TERM "$(cat "$limiter")" 2>/dev/null
+  done
+  wait
+  exit 130
+}
+trap stop_cases INT TERM
+
+# run_limited CASE OUT: runs one case in a process group of its own that is stopped whole,
+# the program and any helper it started, if the case has not ended after $limit seconds.
+# Standard input stays /dev/null, as for any job started in the background.
+run_limited() {
+  local dir=$1 out=$2 code=0
+  timeout -k 5 "$limit" bash "$self" --suffix "$suffix" --one-case "$dir" "$out" "$bin" "${prefix[@]}" \
+    </dev/null >"$out/trace" 2>&1 &
+  echo $! >"$out/limiter"
+  wait $! || code=$?
+  if [ "$code" = 124 ] || [ "$code" = 137 ]; then
+    echo "$limit" >"$out/timed-out"
+  fi
+}
+
+# Up to $jobs runs at a time.
 running=0
-for dir in "${case_dirs[@]}"; do
-  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")
+for run in "${runs[@]}"; do
+  dir=${run%|*}
+  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")-${run##*|}
   mkdir -p "$out"
-  run_case "$dir" "$out" >"$out/trace" 2>&1 &
+  run_limited "$dir" "$out" &
   running=$((running + 1))
   if [ "$running" -ge "$jobs" ]; then
     wait -n || true
@@ -261,39 +344,53 @@ for dir in "${case_dirs[@]}"; do
 done
 wait || true
 
-# Every case's result, then the places: one check names one place, in every case that
-# fails it, and no two checks share one.
+[ -z "$keep_failed" ] || kept=$(mktemp -d "${TMPDIR:-/tmp}/gridtools-cases.XXXXXX")
+
+# Every run's result, then the places: one check names one place, in every run of every case
+# that fails it, and no two checks share one place of one program.
 failed=0
 declare -A place_of_check check_at_place
-for dir in "${case_dirs[@]}"; do
+for run in "${runs[@]}"; do
+  dir=${run%|*}
   name=$(basename "$(dirname "$dir")")/$(basename "$dir")
-  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")
-  if [ ! -s "$out/status" ]; then
-    echo "FAIL: $name: the case did not run: $(tail -3 "$out/trace")"
-    failed=$((failed + 1))
-    continue
-  fi
-  check=$(setting "$dir" check)
-  place=$(cat "$out/place")
-  if [ -n "$check" ]; then
-    if [ -z "$place" ]; then
-      echo "the report names no place" >>"$out/log"
-    else
-      [ "${place_of_check[$check]:-$place}" = "$place" ] ||
-        echo "check '$check' names $place here, ${place_of_check[$check]} elsewhere" >>"$out/log"
-      [ "${check_at_place[$place]:-$check}" = "$check" ] ||
-        echo "place $place is named by check '$check' and by '${check_at_place[$place]}'" >>"$out/log"
-      place_of_check[$check]=${place_of_check[$check]:-$place}
-      check_at_place[$place]=${check_at_place[$place]:-$check}
+  [ "${run##*|}" = 1 ] || name="$name (run ${run##*|})"
+  out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")-${run##*|}
+  touch "$out/log"
+  if [ -f "$out/timed-out" ]; then
+    echo "did not end within $(cat "$out/timed-out") seconds and was stopped" >>"$out/log"
+  elif [ ! -s "$out/status" ]; then
+    echo "the case did not run: $(tail -3 "$out/trace")" >>"$out/log"
+  else
+    check=$(setting "$dir" check)
+    place=$(cat "$out/place")
+    if [ -n "$check" ]; then
+      if [ -z "$place" ]; then
+        echo "the report names no place" >>"$out/log"
+      else
+        # A place is an offset in the program that names it: the two programs may share one.
+        at="$(setting "$dir" program) $place"
+        [ "${place_of_check[$check]:-$place}" = "$place" ] ||
+          echo "check '$check' names $place here, ${place_of_check[$check]} elsewhere" >>"$out/log"
+        [ "${check_at_place[$at]:-$check}" = "$check" ] ||
+          echo "place $at is named by check '$check' and by '${check_at_place[$at]}'" >>"$out/log"
+        place_of_check[$check]=${place_of_check[$check]:-$place}
+        check_at_place[$at]=${check_at_place[$at]:-$check}
+      fi
     fi
   fi
   if [ -s "$out/log" ]; then
     echo "FAIL: $name"
     sed 's/^/  /' "$out/log"
     failed=$((failed + 1))
+    if [ -n "$keep_failed" ]; then
+      chmod -R u+rwX "$out" 2>/dev/null || true
+      mv "$out" "$kept/"
+      echo "  kept in $kept/${out##*/}"
+    fi
   else
     echo "ok: $name"
   fi
 done
-echo "${#case_dirs[@]} cases against $bin${prefix[*]:+ under ${prefix[*]}}: $((${#case_dirs[@]} - failed)) passed, $failed failed"
+[ -z "$keep_failed" ] || [ "$failed" != 0 ] || rmdir "$kept"
+echo "${#runs[@]} runs of ${#case_dirs[@]} cases against $bin${prefix[*]:+ under ${prefix[*]}}: $((${#runs[@]} - failed)) passed, $failed failed"
 [ "$failed" = 0 ]
