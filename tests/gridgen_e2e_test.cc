@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/generated_file.h"
-#include "tests/system_posix.h"
+#include "tests/system.h"
 #include "tests/test_util.h"
 
 namespace {

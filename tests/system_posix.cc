@@ -1,4 +1,4 @@
-#include "tests/system_posix.h"
+#include "tests/system.h"
 
 #include <errno.h>
 #include <fcntl.h>

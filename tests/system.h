@@ -1,7 +1,8 @@
-// What the tests need from a POSIX system that not every one of them offers: a way to close
-// every inherited descriptor, and a device that is always full.
-#ifndef TESTS_SYSTEM_POSIX_H_
-#define TESTS_SYSTEM_POSIX_H_
+// What the tests need from the system that not every one offers: a way to close every
+// inherited descriptor (POSIX only), and a device that is always full. system_posix.cc and
+// system_win32.cc give them.
+#ifndef TESTS_SYSTEM_H_
+#define TESTS_SYSTEM_H_
 
 namespace testutil {
 
@@ -16,4 +17,4 @@ inline constexpr char kNoDevFull[] = "this system has no /dev/full to stand for 
 
 }  // namespace testutil
 
-#endif  // TESTS_SYSTEM_POSIX_H_
+#endif  // TESTS_SYSTEM_H_
