@@ -89,7 +89,7 @@ TEST_F(TextWriterTest, CreateFailuresBecomeThePendingError) {
     int code;
   };
   const Row kRows[] = {{"folder", kErrAccessDenied},
-                       {"missing/out", kErrFileNotFound},
+                       {"missing/out", testutil::kErrMissingFolder},
                        {"out/inside", kErrPathNotFound}};
   testutil::WriteFile("out", "");
   for (const Row& row : kRows) {

@@ -1,10 +1,13 @@
-// What the tests need from the system that not every one offers: a way to close every
-// inherited descriptor (POSIX only), and a device that is always full. system_posix.cc and
-// system_win32.cc give them.
+// What the tests need to know of the system, or need from it where not every one offers it:
+// the code for a missing folder, a way to close every inherited descriptor (POSIX only), and
+// a device that is always full. system_posix.cc and system_win32.cc give them.
 #ifndef TESTS_SYSTEM_H_
 #define TESTS_SYSTEM_H_
 
 namespace testutil {
+
+// What opening a file in a folder that does not exist fails with.
+extern const int kErrMissingFolder;
 
 // Closes every descriptor from `first` on. Safe between fork and exec.
 void CloseDescriptorsFrom(int first);
