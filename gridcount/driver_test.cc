@@ -51,6 +51,9 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   }
   const long reads = os::fault::Count(os::fault::kRead);
   os::fault::SetFault(os::fault::kWrite, 0, 0);
+  // The run ended with its files open, and Windows removes no folder that holds an open file.
+  test_file.Close();
+  solution_file.Close();
   testutil::TakePendingError();
   EXPECT_EQ(status, 1);
   EXPECT_LE(reads, kFailingCase) << "the run read on past the case whose count failed";

@@ -1,6 +1,7 @@
 // The thin operating-system layer: the few calls the programs need, with every failure
 // returned as an error code in the runtime's numbering (error_codes.h), rt::kOk on success.
-// Exactly one implementation (os_posix.cc or os_win32.cc) is linked.
+// The calls are those of the platform layer the build picks (os_posix.cc or os_win32.cc),
+// bound in os.cc; a test build links a layer of its own in os.cc's place.
 #ifndef RUNTIME_OS_H_
 #define RUNTIME_OS_H_
 

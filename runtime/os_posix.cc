@@ -1,4 +1,4 @@
-// The operating-system layer for POSIX systems.
+// The operating-system layer for POSIX systems: os.h's calls as os::posix.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/os.h"
+#include "runtime/os_native.h"
 #if defined(GRIDTOOLS_HAVE_GETPROGNAME)
 #include <stdlib.h>
 #endif
@@ -29,6 +29,7 @@ extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 #endif
 
 namespace os {
+namespace posix {
 namespace {
 
 char program_name[256] = "?";
@@ -90,8 +91,9 @@ int FromErrno(int e) {
 constexpr std::size_t kMaxChunk = 1u << 30;
 
 }  // namespace
+}  // namespace posix
 
-void Start() {
+void posix::Start() {
   // A descriptor 0, 1 or 2 left closed by the parent would be given to the first file the
   // program opens, and the console's text would go into that file. Each is taken by
   // /dev/null instead, for reading only, so that writes to a closed standard output fail.
@@ -112,7 +114,7 @@ void Start() {
   }
 }
 
-int OpenForReading(const char* name, File* file) {
+int posix::OpenForReading(const char* name, File* file) {
   int fd;
   do {
     fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -128,7 +130,7 @@ int OpenForReading(const char* name, File* file) {
   return rt::kOk;
 }
 
-int CreateForWriting(const char* name, File* file) {
+int posix::CreateForWriting(const char* name, File* file) {
   int fd;
   do {
     fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -138,7 +140,7 @@ int CreateForWriting(const char* name, File* file) {
   return rt::kOk;
 }
 
-int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+int posix::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   if (size > kMaxChunk) size = kMaxChunk;
   for (;;) {
     ssize_t n = read(static_cast<int>(file), buffer, size);
@@ -153,7 +155,7 @@ int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   }
 }
 
-int Write(File file, const void* buffer, std::size_t size) {
+int posix::Write(File file, const void* buffer, std::size_t size) {
   const char* p = static_cast<const char*>(buffer);
   while (size > 0) {
     std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
@@ -169,17 +171,17 @@ int Write(File file, const void* buffer, std::size_t size) {
   return rt::kOk;
 }
 
-int Close(File file) {
+int posix::Close(File file) {
   // The descriptor is gone even when close reports EINTR, so it is never retried.
   if (close(static_cast<int>(file)) != 0 && errno != EINTR) return FromErrno(errno);
   return rt::kOk;
 }
 
-File StandardOutput() { return STDOUT_FILENO; }
+File posix::StandardOutput() { return STDOUT_FILENO; }
 
-bool IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
+bool posix::IsTerminal(File file) { return isatty(static_cast<int>(file)) == 1; }
 
-void PreferLargePages(void* storage, std::size_t size) {
+void posix::PreferLargePages(void* storage, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // Rounded up to whole large pages: the advice is only a hint, also for what follows.
   std::size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
@@ -190,9 +192,9 @@ void PreferLargePages(void* storage, std::size_t size) {
 #endif
 }
 
-const char* ProgramName() { return program_name; }
+const char* posix::ProgramName() { return program_name; }
 
-std::uint32_t CodeOffset(const void* address) {
+std::uint32_t posix::CodeOffset(const void* address) {
 #if defined(GRIDTOOLS_HAVE_EHDR_START)
   std::uintptr_t base = reinterpret_cast<std::uintptr_t>(__ehdr_start);
 #else
@@ -205,6 +207,6 @@ std::uint32_t CodeOffset(const void* address) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }
 
-void Exit(int status) { _exit(status); }
+void posix::Exit(int status) { _exit(status); }
 
 }  // namespace os

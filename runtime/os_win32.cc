@@ -1,13 +1,14 @@
-// The operating-system layer for Windows, straight on the Win32 API. Error codes are the
-// system's own (GetLastError), which is the numbering the failure report uses, so they pass
-// through unchanged. Standard output is written with WriteFile, never through the C
-// runtime, so no text mode can turn LF into CR LF behind our back.
+// The operating-system layer for Windows, os.h's calls as os::win32, straight on the Win32
+// API. Error codes are the system's own (GetLastError), which is the numbering the failure
+// report uses, so they pass through unchanged. Standard output is written with WriteFile,
+// never through the C runtime, so no text mode can turn LF into CR LF behind our back.
 #include <windows.h>
 
 #include "runtime/base_name.h"
-#include "runtime/os.h"
+#include "runtime/os_native.h"
 
 namespace os {
+namespace win32 {
 namespace {
 
 // The program's path may be as long as Windows allows, far past MAX_PATH; its last part,
@@ -36,8 +37,9 @@ int Open(const char* name, DWORD access, DWORD share, DWORD disposition, File* f
 }
 
 }  // namespace
+}  // namespace win32
 
-void Start() {
+void win32::Start() {
   // No error boxes: a failure is reported on the console and nowhere else.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The wide call is the one that gives paths past MAX_PATH whole; the name is then shown in
@@ -52,17 +54,17 @@ void Start() {
   }
 }
 
-int OpenForReading(const char* name, File* file) {
+int win32::OpenForReading(const char* name, File* file) {
   // Others may read the test file meanwhile, but nobody may change it under the reader.
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
-int CreateForWriting(const char* name, File* file) {
+int win32::CreateForWriting(const char* name, File* file) {
   // Nobody else writes the file while it is being written; readers are welcome.
   return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
 }
 
-int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+int win32::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   if (size > kMaxChunk) size = kMaxChunk;
   DWORD n = 0;
   if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(size), &n, nullptr)) {
@@ -75,7 +77,7 @@ int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   return rt::kOk;
 }
 
-int Write(File file, const void* buffer, std::size_t size) {
+int win32::Write(File file, const void* buffer, std::size_t size) {
   const char* p = static_cast<const char*>(buffer);
   while (size > 0) {
     std::size_t chunk = size < kMaxChunk ? size : kMaxChunk;
@@ -90,34 +92,34 @@ int Write(File file, const void* buffer, std::size_t size) {
   return rt::kOk;
 }
 
-int Close(File file) { return CloseHandle(ToHandle(file)) ? rt::kOk : LastError(); }
+int win32::Close(File file) { return CloseHandle(ToHandle(file)) ? rt::kOk : LastError(); }
 
-File StandardOutput() {
+File win32::StandardOutput() {
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   // A process started without standard output has none; writes to it then fail with
   // "invalid handle" like writes to any closed handle.
   return h == nullptr ? kNoFile : FromHandle(h);
 }
 
-bool IsTerminal(File file) {
+bool win32::IsTerminal(File file) {
   // Only a console has a console mode; NUL and other character devices do not.
   DWORD mode;
   return GetConsoleMode(ToHandle(file), &mode) != 0;
 }
 
-void PreferLargePages(void* storage, std::size_t size) {
+void win32::PreferLargePages(void* storage, std::size_t size) {
   // Large pages need a privilege that ordinary processes lack; ordinary pages work the same.
   (void)storage;
   (void)size;
 }
 
-const char* ProgramName() { return program_name; }
+const char* win32::ProgramName() { return program_name; }
 
-std::uint32_t CodeOffset(const void* address) {
+std::uint32_t win32::CodeOffset(const void* address) {
   const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }
 
-void Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
+void win32::Exit(int status) { ExitProcess(static_cast<UINT>(status)); }
 
 }  // namespace os

@@ -1,9 +1,8 @@
 #include "runtime/text_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
 #include "tests/runtime_test_hooks.h"
-#include "tests/system_posix.h"
+#include "tests/system.h"
 #include "tests/test_util.h"
 
 namespace rt {
@@ -84,13 +83,13 @@ TEST_F(TextWriterTest, CreateEmptiesALongerFile) {
 }
 
 TEST_F(TextWriterTest, CreateFailuresBecomeThePendingError) {
-  mkdir("folder", 0755);
+  std::filesystem::create_directory("folder");
   struct Row {
     const char* name;
     int code;
   };
   const Row kRows[] = {{"folder", kErrAccessDenied},
-                       {"missing/out", kErrFileNotFound},
+                       {"missing/out", testutil::kErrMissingFolder},
                        {"out/inside", kErrPathNotFound}};
   testutil::WriteFile("out", "");
   for (const Row& row : kRows) {

@@ -1,16 +1,12 @@
 #include "tests/fault_injecting_os.h"
 
-// The real POSIX layer, compiled into this file a second time with its namespace renamed to
-// `real`: the calls below wrap it under that name, and os.h stays the one list of calls.
-#define os real
-#include "runtime/os_posix.cc"
-#undef os
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/error_codes.h"
+#include "runtime/os.h"
+#include "runtime/os_native.h"
 #include "tests/runtime_test_hooks.h"
 
 namespace os {
@@ -48,7 +44,7 @@ void ReadFaultFromEnvironment() {
     }
   }
   std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", setting);
-  real::Exit(125);
+  native::Exit(125);
 }
 
 void WriteCounts() {
@@ -60,10 +56,10 @@ void WriteCounts() {
     n += std::snprintf(text + n, sizeof(text) - static_cast<std::size_t>(n), "%s%s=%ld",
                        k ? " " : "", kKindNames[k], counts[k]);
   }
-  real::File file;
-  if (real::CreateForWriting(path, &file) != rt::kOk) return;
-  (void)real::Write(file, text, static_cast<std::size_t>(n));
-  (void)real::Close(file);
+  File file;
+  if (native::CreateForWriting(path, &file) != rt::kOk) return;
+  (void)native::Write(file, text, static_cast<std::size_t>(n));
+  (void)native::Close(file);
 }
 
 }  // namespace
@@ -81,57 +77,55 @@ void ThrowOnExit(bool on) { throw_on_exit = on; }
 
 }  // namespace fault
 
-// Every call of os.h, over the real one. os.h was read above under the name `real`, so its
-// types come from there. A signature that differed from os.h's would leave that call to the
-// production layer in the runtime library, whose other calls would then clash with these
-// when linked.
-using real::File;
+}  // namespace os
 
-void Start() {
-  real::Start();
+// Every call of os.h, over the layer this build has. Defined by their qualified names, so
+// that a call that strays from os.h fails to compile.
+void os::Start() {
+  native::Start();
   fault::ReadFaultFromEnvironment();
 }
 
-int OpenForReading(const char* name, File* file) {
+int os::OpenForReading(const char* name, File* file) {
   if (int code = fault::Injected(fault::kOpen)) return code;
-  return real::OpenForReading(name, file);
+  return native::OpenForReading(name, file);
 }
 
-int CreateForWriting(const char* name, File* file) {
+int os::CreateForWriting(const char* name, File* file) {
   if (int code = fault::Injected(fault::kCreate)) return code;
-  return real::CreateForWriting(name, file);
+  return native::CreateForWriting(name, file);
 }
 
-int Read(File file, void* buffer, std::size_t size, std::size_t* got) {
+int os::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
   if (int code = fault::Injected(fault::kRead)) {
     *got = 0;
     return code;
   }
-  return real::Read(file, buffer, size, got);
+  return native::Read(file, buffer, size, got);
 }
 
-int Write(File file, const void* buffer, std::size_t size) {
+int os::Write(File file, const void* buffer, std::size_t size) {
   if (int code = fault::Injected(fault::kWrite)) return code;
-  return real::Write(file, buffer, size);
+  return native::Write(file, buffer, size);
 }
 
 // A failed close still releases the file, as a real one does.
-int Close(File file) {
+int os::Close(File file) {
   int code = fault::Injected(fault::kClose);
-  int closed = real::Close(file);
+  int closed = native::Close(file);
   return code != rt::kOk ? code : closed;
 }
 
-File StandardOutput() { return real::StandardOutput(); }
-bool IsTerminal(File file) { return real::IsTerminal(file); }
-void PreferLargePages(void* storage, std::size_t size) { real::PreferLargePages(storage, size); }
-const char* ProgramName() { return real::ProgramName(); }
-std::uint32_t CodeOffset(const void* address) { return real::CodeOffset(address); }
+os::File os::StandardOutput() { return native::StandardOutput(); }
+bool os::IsTerminal(File file) { return native::IsTerminal(file); }
+void os::PreferLargePages(void* storage, std::size_t size) {
+  native::PreferLargePages(storage, size);
+}
+const char* os::ProgramName() { return native::ProgramName(); }
+std::uint32_t os::CodeOffset(const void* address) { return native::CodeOffset(address); }
 
-[[noreturn]] void Exit(int status) {
+void os::Exit(int status) {
   if (fault::throw_on_exit) throw testutil::ExitCalled{status};
   fault::WriteCounts();
-  real::Exit(status);
+  native::Exit(status);
 }
-
-}  // namespace os

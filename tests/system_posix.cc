@@ -1,10 +1,14 @@
-#include "tests/system_posix.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "runtime/error_codes.h"
+#include "tests/system.h"
+
 namespace testutil {
+
+// ENOENT, as for a missing file: POSIX does not tell the two apart.
+const int kErrMissingFolder = rt::kErrFileNotFound;
 
 void CloseDescriptorsFrom(int first) {
 #if defined(GRIDTOOLS_HAVE_CLOSEFROM)

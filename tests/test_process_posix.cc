@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/system_posix.h"
+#include "tests/system.h"
 #include "tests/test_util.h"
 
 namespace testutil {

@@ -35,8 +35,9 @@ struct RunResult {
   std::string output;  // all it wrote to standard output
 };
 
-// Those below start processes and live in test_process_posix.cc (POSIX only). On a cross
-// build each program is started through the emulator that runs it here (qemu-user).
+// Those below start processes and live in test_process_posix.cc; of them, Windows has Run
+// (test_process_win32.cc). On a cross build each program is started through the emulator
+// that runs it here (qemu-user).
 
 // How to start `program` (through the emulator where there is one).
 class ProgramCommand {

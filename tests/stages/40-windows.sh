@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs, cross-built with mingw-w64 and run under Wine in a throwaway prefix:
 # the end-to-end cases (every platform's and the Windows ones: file sharing) and the portable
-# unit tests, every counting kernel the CPU has among them; the installed programs and the
-# .zip.
+# unit tests, every counting kernel the CPU has and the every-call fault sweep over the Win32
+# layer among them; the installed programs and the .zip.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 unzip
 cd "$root"
