@@ -8,7 +8,9 @@
 // to find the anchors that foreign cells decide (which every blocked kernel's time includes);
 // then each blocked kernel's floor, the vector compares no order can do without (one for each
 // anchor that fails, every cell for each that matches, in vectors of its width), and their
-// time at the kernel's own rate on a case where every compare counts.
+// time at the kernel's own rate on a case where every compare counts; and last the AVX-512
+// kernel's compares per case against that floor, counted on any CPU. --compares prints only
+// those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
 #include "runtime/text_reader.h"
+#include "tests/test_kernel_lanes64.h"
 
 namespace gridcount {
 namespace {
@@ -277,6 +280,31 @@ double CompareRate(const Timed& timed, std::int32_t lanes, int runs) {
   return FloorVectors(all_equal.shape, matches, lanes) / best;
 }
 
+// The AVX-512 kernel's vector compares per case, counted with the 64-lane test kernel, which
+// places and compares its blocks alike on any CPU, against the floor at 64 lanes.
+void PrintCompares(const std::vector<LoadedCase>& cases) {
+  std::printf("\n%-4s %-22s %16s %16s %8s   (64 lanes, 5 x 4 blocks)\n", "case", "W1xH1 in W2xH2",
+              "compares M", "floor M", "ratio");
+  double made_all = 0, floor_all = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const CaseShape& s = cases[i].shape;
+    if (s.h1 <= 0 || s.w1 <= 0 || s.h2 < s.h1 || s.w2 < s.w1) continue;
+    TakeLanes64Compares();
+    const std::int64_t count =
+        CountInBands({kLanes64Kernel.name, &kLanes64Kernel, false}, *cases[i].grids, s);
+    const auto made = static_cast<double>(TakeLanes64Compares());
+    const double floor = FloorVectors(s, count, 64);
+    const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
+                             std::to_string(s.w2) + "x" + std::to_string(s.h2);
+    std::printf("%-4zu %-22s %16.2f %16.2f %8.2f\n", i + 1, dims.c_str(), made / 1e6, floor / 1e6,
+                made / floor);
+    made_all += made;
+    floor_all += floor;
+  }
+  std::printf("%-27s %16.2f %16.2f %8.2f\n", "all", made_all / 1e6, floor_all / 1e6,
+              made_all / floor_all);
+}
+
 int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
   const std::vector<LoadedCase> cases = LoadCases(path);
@@ -353,6 +381,7 @@ int TimeCases(const std::string& path) {
         kernels[blocked[b]].name, floor_vectors[b] / 1e6, floor, rates[b] / 1e6, took,
         took / floor);
   }
+  PrintCompares(cases);
   return 0;
 }
 
@@ -362,6 +391,10 @@ int TimeCases(const std::string& path) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--generated_cases") == 0) {
     return gridcount::TimeCases("");
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--compares") == 0) {
+    gridcount::PrintCompares(gridcount::LoadCases(""));
+    return 0;
   }
   constexpr char kCasesFrom[] = "--cases_from=";
   if (argc == 2 && std::strncmp(argv[1], kCasesFrom, sizeof kCasesFrom - 1) == 0) {

@@ -6,7 +6,11 @@
 namespace gridcount {
 namespace {
 
-// Each operation lane by lane, the way the vector instructions define it.
+// Vector compares made, as TakeLanes64Compares hands them out.
+std::int64_t compares = 0;
+
+// Each operation lane by lane, the way the vector instructions define it; each compare of a
+// whole vector, in a stage or in the one-by-one finish, is counted.
 struct Lanes64 {
   static constexpr std::int32_t kLanes = 64;
   static constexpr int kLaneBits = 1;
@@ -29,6 +33,7 @@ struct Lanes64 {
     return v;
   }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
+    ++compares;
     for (int t = 0; t < kLanes; ++t) acc.lane[t] |= a.lane[t] ^ b.lane[t];
     return acc;
   }
@@ -38,6 +43,7 @@ struct Lanes64 {
     return mask;
   }
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
+    ++compares;
     std::uint64_t mask = 0;
     for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{p[t] != q[t]} << t;
     return mask;
@@ -52,6 +58,12 @@ constexpr int kBlockVecs = 4;
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 CaseScratch& scratch) {
   return blocked::CountInBlocks<Lanes64, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+}
+
+std::int64_t TakeLanes64Compares() {
+  const std::int64_t made = compares;
+  compares = 0;
+  return made;
 }
 
 std::vector<Kernel> KernelsUnderTest() {

@@ -20,6 +20,11 @@ std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Anch
 inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, MarkForeignScalar,
                                           0, 1};
 
+// The vector compares the 64-lane test kernel has made since the last call: each OrDiffer of
+// a stage and each Differ of the one-by-one finish. It places and compares its blocks as the
+// AVX-512 kernel does, so that kernel makes as many.
+std::int64_t TakeLanes64Compares();
+
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
 // order, with the 64-lane test kernel before the scalar reference, which stays last.
 std::vector<Kernel> KernelsUnderTest();
