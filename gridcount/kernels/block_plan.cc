@@ -24,19 +24,20 @@ std::int32_t BlockPlan::NextColumn(std::int32_t top_row, int rows, std::int32_t 
   return anchors;
 }
 
-BlockPlan::Part BlockPlan::Cover(const std::uint32_t* undecided_vectors, int rows) const {
-  int top = rows;
-  int bottom = 0;
-  std::uint32_t vectors = 0;
-  for (int a = 0; a < rows; ++a) {
-    if (undecided_vectors[a] == 0) continue;
-    top = a < top ? a : top;
-    bottom = a;
-    vectors |= undecided_vectors[a];
+int BlockPlan::PlaceVectors(std::int32_t top_row, int rows, std::int32_t from, std::int32_t anchors,
+                            int vectors, std::int32_t* columns) const {
+  int placed = 0;
+  for (std::int32_t c = NextColumn(top_row, rows, from, anchors); placed < vectors && c < anchors;
+       c = NextColumn(top_row, rows, c + lanes_, anchors)) {
+    columns[placed++] = c;
   }
-  // The highest vector that holds an undecided anchor, and every one before it.
-  const int right = 31 - __builtin_clz(vectors);
-  return {top, bottom - top + 1, right + 1};
+  return placed;
+}
+
+BlockPlan::Part BlockPlan::Cover(std::uint32_t undecided_rows) const {
+  const int top = __builtin_ctz(undecided_rows);
+  const int bottom = 31 - __builtin_clz(undecided_rows);
+  return {top, bottom - top + 1};
 }
 
 bool BlockPlan::StartsAlone(std::int32_t alive, int rows, int vectors) const {

@@ -1,5 +1,6 @@
-// The blocked kernels' block plan: where the blocks of a block row start, which part of a
-// block its stages cover, and when a block's few anchors still alive are finished one by one.
+// The blocked kernels' block plan: where the vectors of a block lie along its block row, which
+// rows of a block its stages cover, and when a block's few anchors still alive are finished
+// one by one.
 // Like the probe policy beside it, it decides only which comparisons run, never a count: an
 // anchor it leaves out of the stages is decided by a foreign cell (gridcount/kernels/foreign.h)
 // or compared on its own.
@@ -22,30 +23,35 @@ class BlockPlan {
   // by the compiler where the kernels ask it per stage.
   static constexpr std::int32_t AloneAt(std::int32_t anchors) { return anchors / kAloneShare; }
 
-  // The rows and leading vectors of a block that its stages cover.
+  // The anchor rows of a block that its stages cover.
   struct Part {
-    int top;      // the first anchor row, from 0
-    int rows;     // anchor rows top .. top + rows - 1
-    int vectors;  // vectors 0 .. vectors - 1
+    int top;   // the first anchor row, from 0
+    int rows;  // anchor rows top .. top + rows - 1
   };
 
   // Blocks of vectors of `lanes` anchors, over the case's decided anchors (null: a foreign
   // cell decides none).
   BlockPlan(std::int32_t lanes, const DecidedAnchors* decided);
 
-  // Where a block starts: the first anchor column from `from` on (from 0) that holds an
-  // undecided anchor in one of `rows` anchor rows from `top_row` (from 1), or `anchors` if
-  // none does; columns whose anchors a foreign cell decides in all those rows cost nothing.
-  // `from` itself when nothing is decided.
+  // The first anchor column from `from` on (from 0) that holds an undecided anchor in one of
+  // `rows` anchor rows from `top_row` (from 1), or `anchors` if none does. `from` itself when
+  // nothing is decided.
   std::int32_t NextColumn(std::int32_t top_row, int rows, std::int32_t from,
                           std::int32_t anchors) const;
 
-  // The part that a block of `rows` anchor rows runs its stages over, bit k of
-  // undecided_vectors[a] being set where vector k of anchor row a holds an undecided anchor:
-  // rows and right-hand vectors of decided anchors alone at the block's edges are left out.
-  // A block starts at an undecided anchor (NextColumn), so its first vector always stays.
-  // REQUIRES: 1 <= rows; bit 0 set in some undecided_vectors[a].
-  Part Cover(const std::uint32_t* undecided_vectors, int rows) const;
+  // Places up to `vectors` vectors of a block of `rows` anchor rows from `top_row`, from
+  // anchor column `from` on: each at the next column with an undecided anchor (NextColumn),
+  // after the vector before it, so that columns whose anchors a foreign cell decides in all
+  // those rows cost no compare. Returns how many it placed, each one's first column in
+  // columns[0..]; 0 when no anchor from `from` on is undecided. Without decided anchors the
+  // vectors lie side by side.
+  int PlaceVectors(std::int32_t top_row, int rows, std::int32_t from, std::int32_t anchors,
+                   int vectors, std::int32_t* columns) const;
+
+  // The rows that a block runs its stages over, bit a of `undecided_rows` being set where
+  // anchor row a holds an undecided anchor: rows of decided anchors alone at the block's top
+  // and bottom are left out. REQUIRES: undecided_rows != 0.
+  Part Cover(std::uint32_t undecided_rows) const;
 
   // Whether a block of `rows` x `vectors` over decided anchors starts by finishing its `alive`
   // anchors one by one, before any stage.

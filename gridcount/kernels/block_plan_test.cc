@@ -1,5 +1,5 @@
-// The block plan alone: where blocks start, what part of a block the stages cover, and when
-// a block's few alive anchors are finished one by one.
+// The block plan alone: where a block's vectors lie, which rows the stages cover, and when a
+// block's few alive anchors are finished one by one.
 #include "gridcount/kernels/block_plan.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ void UndecidedOnlyAt(const std::vector<std::pair<std::int32_t, std::int32_t>>& u
   }
 }
 
-TEST(BlockPlan, StartsBlocksAtTheNextColumnWithAnUndecidedAnchor) {
+TEST(BlockPlan, FindsTheNextColumnWithAnUndecidedAnchor) {
   struct Row {
     const char* name;
     std::vector<std::pair<std::int32_t, std::int32_t>> undecided;  // (row, column), from 1
@@ -58,29 +58,64 @@ TEST(BlockPlan, StartsBlocksAtTheNextColumnWithAnUndecidedAnchor) {
   EXPECT_EQ(plain.NextColumn(6, 5, 256, 1000), 256);
 }
 
-TEST(BlockPlan, CoversTheRowsAndVectorsThatHoldUndecidedAnchors) {
+TEST(BlockPlan, PlacesEachVectorAtTheNextColumnWithAnUndecidedAnchor) {
   struct Row {
     const char* name;
-    std::vector<std::uint32_t> undecided_vectors;  // by anchor row, bit k for vector k
+    std::vector<std::pair<std::int32_t, std::int32_t>> undecided;  // (row, column), from 1
+    std::int32_t from;                                             // anchor column, from 0
+    std::vector<std::int32_t> columns;                             // from 0
+  };
+  // 32 lanes, up to 3 vectors, anchor rows 1..5, 1000 anchors.
+  const Row kRows[] = {
+      {"every anchor decided", {}, 0, {}},
+      {"side by side where every column holds one",
+       {{1, 1}, {2, 33}, {5, 64}, {3, 65}, {4, 97}},
+       0,
+       {0, 32, 64}},
+      {"a vector skips decided columns", {{1, 1}, {2, 200}, {1, 232}}, 0, {0, 199, 231}},
+      {"a vector starts one past the one before's last lane",
+       {{1, 5}, {1, 37}, {4, 38}},
+       0,
+       {4, 36}},
+      {"lanes inside a vector need no vector of their own", {{1, 5}, {5, 20}, {3, 36}}, 0, {4}},
+      {"the last anchor", {{2, 1000}}, 0, {999}},
+      {"from a later column", {{1, 1}, {1, 500}}, 100, {499}},
+      {"rows below the block row are not its own", {{6, 300}}, 0, {}},
+  };
+  auto decided = std::make_unique<DecidedAnchors>();
+  for (const Row& row : kRows) {
+    UndecidedOnlyAt(row.undecided, *decided);
+    const BlockPlan plan(32, decided.get());
+    std::int32_t columns[3] = {-1, -1, -1};
+    const int placed = plan.PlaceVectors(1, 5, row.from, 1000, 3, columns);
+    EXPECT_EQ(std::vector<std::int32_t>(columns, columns + placed), row.columns) << row.name;
+  }
+  // With nothing decided the vectors lie side by side, up to the row's last anchor.
+  const BlockPlan plain(32, nullptr);
+  std::int32_t columns[3];
+  ASSERT_EQ(plain.PlaceVectors(1, 5, 0, 1000, 3, columns), 3);
+  EXPECT_EQ(std::vector<std::int32_t>(columns, columns + 3),
+            (std::vector<std::int32_t>{0, 32, 64}));
+  ASSERT_EQ(plain.PlaceVectors(1, 5, 960, 1000, 3, columns), 2);
+  EXPECT_EQ(std::vector<std::int32_t>(columns, columns + 2), (std::vector<std::int32_t>{960, 992}));
+}
+
+TEST(BlockPlan, CoversTheRowsThatHoldUndecidedAnchors) {
+  struct Row {
+    const char* name;
+    std::uint32_t undecided_rows;  // bit a for anchor row a
     BlockPlan::Part part;
   };
   const Row kRows[] = {
-      {"the whole block", {0xF, 0xF, 0xF, 0xF, 0xF}, {0, 5, 4}},
-      {"the first row alone", {0x1, 0, 0, 0, 0}, {0, 1, 1}},
-      {"the last row alone", {0, 0, 0, 0, 0x1}, {4, 1, 1}},
-      {"middle rows", {0, 0x1, 0, 0x3, 0}, {1, 3, 2}},
-      {"rows between stay", {0x1, 0, 0, 0, 0x1}, {0, 5, 1}},
-      {"vectors up to the highest of any row", {0x1, 0x4, 0, 0x1, 0}, {0, 4, 3}},
-      {"a gap between vectors stays", {0x9, 0, 0, 0, 0}, {0, 1, 4}},
-      {"a partial block of 2 rows", {0, 0x3}, {1, 1, 2}},
+      {"the whole block", 0x1F, {0, 5}},    {"the first row alone", 0x01, {0, 1}},
+      {"the last row alone", 0x10, {4, 1}}, {"middle rows", 0x0A, {1, 3}},
+      {"rows between stay", 0x11, {0, 5}},  {"a partial block of 2 rows", 0x02, {1, 1}},
   };
   const BlockPlan plan(64, nullptr);
   for (const Row& row : kRows) {
-    const BlockPlan::Part part =
-        plan.Cover(row.undecided_vectors.data(), static_cast<int>(row.undecided_vectors.size()));
+    const BlockPlan::Part part = plan.Cover(row.undecided_rows);
     EXPECT_EQ(part.top, row.part.top) << row.name;
     EXPECT_EQ(part.rows, row.part.rows) << row.name;
-    EXPECT_EQ(part.vectors, row.part.vectors) << row.name;
   }
 }
 

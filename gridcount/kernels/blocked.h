@@ -39,15 +39,16 @@ bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, s
 }
 
 // One stage of a block: Image row y against the Pattern row under it for each anchor row a
-// in first..last (pattern_rows[a] points at that Pattern row). With kAll every anchor row
-// takes part and first/last are not looked at.
+// in first..last (pattern_rows[a] points at that Pattern row), vector k's cells starting at
+// vector_cells[k] in row y. With kAll every anchor row takes part and first/last are not
+// looked at.
 template <class V, int kRows, int kVecs, bool kAll>
-void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
+void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* const (&vector_cells)[kVecs],
            const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
   for (std::int32_t j = 0; j < w1; ++j) {
     typename V::Vec cells[kVecs];
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) cells[k] = V::Load(image_row + k * V::kLanes + j);
+    for (int k = 0; k < kVecs; ++k) cells[k] = V::Load(vector_cells[k] + j);
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (!kAll && (a < first || a > last)) continue;
@@ -58,14 +59,16 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* image_row,
   }
 }
 
-// One block of anchors and the cells it reads.
+// One block of anchors and the cells it reads: vectors of anchors along its anchor rows, each
+// starting at its own anchor column.
 struct Block {
+  static constexpr int kMaxVectors = 8;
   const std::uint8_t* pattern;   // Pattern cell (1, 1)
-  const std::uint8_t* image;     // the Image cell under it at the block's first anchor
+  const std::uint8_t* image;     // Image cell (r0, 1), r0 being the block's first anchor row
   std::int32_t w1, h1;
-  std::int32_t lanes_in_last;    // anchors in the block's last vector, 1 .. kLanes
-  const std::uint64_t* decided;  // the decided anchors of its first anchor row, null for none
-  std::int32_t first_anchor;     // its first anchor column, from 0: its bit in `decided`
+  std::int32_t anchors;          // anchor columns in a row; lanes from there on take no part
+  const std::uint64_t* decided;  // the decided anchors of anchor row r0, null for none
+  std::int32_t columns[kMaxVectors];  // each vector's first anchor column, from 0
 };
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
@@ -87,7 +90,7 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
         continue;
       }
       const std::uint8_t* image_row =
-          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + k * V::kLanes;
+          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + block.columns[k];
       for (; alive != 0; alive &= alive - 1) {
         const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
         count += RowsMatch<V>(block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
@@ -110,38 +113,35 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
 }
 
 // The lanes of a block that start failed: those of decided anchors and those past the last
-// anchor. Bit k of undecided_vectors[a] is set where vector k of anchor row a keeps a lane.
+// anchor. Returns the block's rows that keep a lane, bit a for anchor row a.
 template <class V, int kRows, int kVecs>
-void FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs],
-                 std::uint32_t (&undecided_vectors)[kRows]) {
+std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs]) {
   constexpr std::uint64_t kAllLanes =
       V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
+  std::uint32_t undecided_rows = 0;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
-    undecided_vectors[a] = 0;
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
       failed[a][k] = 0;
       if (block.decided != nullptr) {
-        failed[a][k] =
-            DecidedLanes<V>(block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords,
-                            block.first_anchor + k * V::kLanes);
+        failed[a][k] = DecidedLanes<V>(
+            block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords, block.columns[k]);
       }
-      if (k == kVecs - 1 && block.lanes_in_last < V::kLanes) {
-        failed[a][k] |= ~std::uint64_t{0} << block.lanes_in_last;
-      }
-      if ((~failed[a][k] & kAllLanes) != 0) undecided_vectors[a] |= 1u << k;
+      const std::int32_t lanes = block.anchors - block.columns[k];
+      if (lanes < V::kLanes) failed[a][k] |= ~std::uint64_t{0} << lanes;
+      if ((~failed[a][k] & kAllLanes) != 0) undecided_rows |= 1u << a;
     }
   }
+  return undecided_rows;
 }
 
 template <class V, int kRows, int kVecs>
 std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
                             const ProbePolicy::FirstStages& first, BlockOutcome* outcome);
 
-// The anchors (r0 + a, c0 + k L + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block,
-// with only the first lanes_in_last lanes of the last vector taken as anchors; block.image is
-// Image cell (r0, c0). Lane t of acc[a][k] stays zero while every cell compared for its anchor
+// The anchors (r0 + a, c_k + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block, c_k
+// being block.columns[k] (from 0); lanes past the row's last anchor take no part. Lane t of acc[a][k] stays zero while every cell compared for its anchor
 // has matched. Image row r0 + s lies under Pattern row s - a of anchor row a, so stage s
 // loads each vector of that row once and ORs its difference from the broadcast Pattern cell
 // into the accumulators of every anchor row it lies under. An anchor may take a few more
@@ -149,10 +149,10 @@ std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockP
 // cells.
 //
 // Anchors whose window holds a foreign cell start failed (block.decided, rows kAnchorWords
-// apart, bit first_anchor + k L + t for lane t of vector k): that cell differs from whatever
-// Pattern cell lies over it, so each anchor is still decided by a cell of its own window,
-// foreign or compared in a stage. The plan then says what part of the block the stages cover
-// and whether its few alive anchors are finished one by one from the start.
+// apart, bit c_k + t for lane t of vector k): that cell differs from whatever Pattern cell
+// lies over it, so each anchor is still decided by a cell of its own window, foreign or
+// compared in a stage. The plan then says which rows of the block the stages cover and
+// whether its few alive anchors are finished one by one from the start.
 //
 // The stages need not run in order: an anchor matches when all its cells agree, whichever
 // are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
@@ -175,21 +175,19 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
   constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
   const std::int32_t h1 = block.h1;
   std::uint64_t failed[kRows][kVecs];
-  std::uint32_t undecided_vectors[kRows];
-  FailedLanes<V, kRows, kVecs>(block, failed, undecided_vectors);
+  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs>(block, failed);
   if (block.decided != nullptr) {
-    const BlockPlan::Part part = plan.Cover(undecided_vectors, kRows);
-    if (part.rows < kRows || part.vectors < kVecs) {
+    const BlockPlan::Part part = plan.Cover(undecided_rows);
+    if (part.rows < kRows) {
       Block inside = block;
       inside.image += static_cast<std::ptrdiff_t>(part.top) * kImageSide;
       inside.decided += static_cast<std::ptrdiff_t>(part.top) * kAnchorWords;
-      if (part.vectors < kVecs) inside.lanes_in_last = V::kLanes;
       ProbePolicy::FirstStages inside_first;
       for (int p = 0; p < 2; ++p) {
         inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - part.top;
       }
-      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(part.rows, part.vectors, inside,
-                                                                 plan, inside_first, outcome);
+      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(part.rows, kVecs, inside, plan,
+                                                                 inside_first, outcome);
       if (outcome->left_after != kNone) outcome->left_after += part.top;
       return count;
     }
@@ -225,10 +223,14 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
                             : block.pattern;
     }
     const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
+    const std::uint8_t* vector_cells[kVecs];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) vector_cells[k] = image_row + block.columns[k];
     if (first_row == 0 && last_row == kRows - 1) {
-      Stage<V, kRows, kVecs, true>(acc, image_row, pattern_rows, first_row, last_row, block.w1);
+      Stage<V, kRows, kVecs, true>(acc, vector_cells, pattern_rows, first_row, last_row, block.w1);
     } else {
-      Stage<V, kRows, kVecs, false>(acc, image_row, pattern_rows, first_row, last_row, block.w1);
+      Stage<V, kRows, kVecs, false>(acc, vector_cells, pattern_rows, first_row, last_row,
+                                    block.w1);
     }
   };
 
@@ -290,11 +292,11 @@ std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockP
 }
 
 // The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
-// blocks of kRows anchor rows by kVecs vectors of anchor columns, smaller at the bottom and the
-// right, where the plan starts them, each block with the stages the scratch's probe policy
-// gives it run first and the anchors a foreign cell decides failed. A vector is loaded only if
-// it holds an anchor, so a load reaches at most L - 1 cells past the Image cell under the last
-// anchor's last Pattern column: past w2, into the next row or the grid's slack.
+// blocks of kRows anchor rows by kVecs vectors of anchors, fewer at the bottom and the right,
+// each vector where the plan places it, each block with the stages the scratch's probe policy
+// gives it run first and the anchors a foreign cell decides failed. A vector starts at an
+// anchor, so a load reaches at most L - 1 cells past the Image cell under the last anchor's
+// last Pattern column: past w2, into the next row or the grid's slack.
 template <class V, int kRows, int kVecs>
 std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                            CaseScratch& scratch) {
@@ -302,26 +304,27 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
-  static_assert(kVecs <= 32, "the plan takes a block's vectors as bits of 32");
+  static_assert(kVecs <= Block::kMaxVectors, "a block has no room for its vectors' columns");
+  static_assert(kRows <= 32, "the plan takes a block's rows as bits of 32");
   const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
   const BlockPlan plan(V::kLanes, decided);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; r += kRows) {
     const int block_rows = rows.last - r + 1 < kRows ? static_cast<int>(rows.last - r + 1) : kRows;
-    Block block{grids.pattern, nullptr, shape.w1, shape.h1, V::kLanes,
-                decided != nullptr ? decided->rows[r - 1] : nullptr, 0};
-    const std::uint8_t* image_top = grids.image + static_cast<std::size_t>(r - 1) * kImageSide;
-    for (std::int32_t c = plan.NextColumn(r, block_rows, 0, anchors); c < anchors;
-         c = plan.NextColumn(r, block_rows, c + kBlockColumns, anchors)) {
-      // Blocks that start after skipped columns still take strictly increasing columns.
-      const int column = static_cast<int>(c / kBlockColumns);
-      const std::int32_t left = anchors - c;
-      const int vecs =
-          left >= kBlockColumns ? kVecs : static_cast<int>((left + V::kLanes - 1) / V::kLanes);
-      block.image = image_top + c;
-      block.lanes_in_last = left >= kBlockColumns ? V::kLanes : left - (vecs - 1) * V::kLanes;
-      block.first_anchor = c;
+    Block block{grids.pattern,
+                grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
+                shape.w1,
+                shape.h1,
+                anchors,
+                decided != nullptr ? decided->rows[r - 1] : nullptr,
+                {}};
+    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, block.columns); vecs > 0;
+         vecs = plan.PlaceVectors(r, block_rows, block.columns[vecs - 1] + V::kLanes, anchors,
+                                  kVecs, block.columns)) {
+      // A full block's successor starts at least kBlockColumns further on, so blocks still
+      // take strictly increasing columns for the policy.
+      const int column = static_cast<int>(block.columns[0] / kBlockColumns);
       BlockOutcome outcome;
       count += CountPartBlock<V, kRows, kVecs>(block_rows, vecs, block, plan,
                                                scratch.policy.Probes(r, column), &outcome);
