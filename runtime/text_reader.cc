@@ -145,17 +145,25 @@ std::size_t TextReader::ReadCells(std::uint8_t* out, std::size_t count) {
   const unsigned char* p = pos_;
   const unsigned char* const end = end_;
   std::size_t n = 0;
-  for (std::uint32_t v; n < count; ++n) {
+  std::uint32_t v;
+  if (scanner_ == nullptr) {
+    for (; n < count; ++n) {
+      const unsigned char* after = ScanShortNumber(p, end, &v);
+      if (after == nullptr) break;
+      out[n] = static_cast<std::uint8_t>(v);
+      p = after;
+    }
+  } else {
     // The scanner leaves whatever it does not take to the token-by-token read, one token at a
     // time, and is asked again after each: a rare odd token costs only itself.
-    if (scanner_ != nullptr) {
+    while (n < count) {
       n += scanner_(&p, end, out + n, count - n);
       if (n == count) break;
+      const unsigned char* after = ScanShortNumber(p, end, &v);
+      if (after == nullptr) break;
+      out[n++] = static_cast<std::uint8_t>(v);
+      p = after;
     }
-    const unsigned char* after = ScanShortNumber(p, end, &v);
-    if (after == nullptr) break;
-    out[n] = static_cast<std::uint8_t>(v);
-    p = after;
   }
   pos_ = p;
   return n;
