@@ -136,10 +136,11 @@ int Run() {
   for (int r = 0; r < readers.size; ++r) {
     const std::size_t at = static_cast<std::size_t>(r);
     const double parse = bulk[at] - floor;
-    std::printf("  LoadCase %-16s %8.2f   parse %8.2f   parse / one by one %.2f   "
-                "parse / token-by-token %.2f   %.0f MB/s\n",
-                readers.at[r]->name, bulk[at], parse, parse / (one_by_one - floor),
-                parse / reference, bytes / 1e3 / parse);
+    std::printf(
+        "  LoadCase %-16s %8.2f   parse %8.2f   parse / one by one %.2f   "
+        "parse / token-by-token %.2f   %.0f MB/s\n",
+        readers.at[r]->name, bulk[at], parse, parse / (one_by_one - floor), parse / reference,
+        bytes / 1e3 / parse);
     const std::uint64_t sum = Checksum(*now[at]);
     if (sum != sum_before) {
       std::printf("grids checksum %016llx with %s DIFFERS from one by one\n",

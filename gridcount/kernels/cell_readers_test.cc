@@ -33,7 +33,8 @@ std::string AwkwardToken(std::mt19937& random) {
     case 1:
       return Digits(random, 10 + below(3));  // ten digits and more are no short number
     case 2:
-      return std::string(static_cast<std::size_t>(1 + below(4)), '0') + Digits(random, 1 + below(3));
+      return std::string(static_cast<std::size_t>(1 + below(4)), '0') +
+             Digits(random, 1 + below(3));
     case 3:
       return std::string(1, "+-"[below(2)]) + Digits(random, below(4));
     case 4: {
@@ -174,21 +175,26 @@ TEST_F(CellReadersTest, ReadAsTokenByTokenOnRandomAwkwardTexts) {
 // tokens long enough to fill a window, at every place of the window, and at every place of
 // the smallest buffer's refills.
 TEST_F(CellReadersTest, ReadAsTokenByTokenOnEachAwkwardKind) {
-  const std::string kKinds[] = {
-      "-5",     "+5",     "-",      "+",      "$1f",    "x1F",    "X1f",   "0x1F",  "0X1f",
-      "0xg",    "1234",   "0255",   "00007",  "123456789", "1234567890", "9/", "9:", "/9", ":9",
-      "\x7F",   "\x80",   "\xFF",   "5\x80",  "\x1A" "5", "5\x1A", "\r",   "\n",    "\r\n",
-      "\n\r",   std::string(1, '\0'), "\x1B",  "\x19", "!",
-      std::string(32, '0') + "7", std::string(31, '0') + "17", std::string(33, '1'),
+  const std::vector<std::string> kKinds[] = {
+      {"-5", "+5", "-", "+"},                                // signs
+      {"$1f", "x1F", "X1f", "0x1F", "0X1f", "0xg"},          // hexadecimal forms
+      {"1234", "0255", "00007", "123456789", "1234567890"},  // past three digits
+      {"9/", "9:", "/9", ":9", "!", "\x7F"},                 // the digits' and blanks' neighbours
+      {"\x80", "\xFF", "5\x80"},                             // bytes from 0x80 up
+      {std::string(1, '\x1A') + "5", "5\x1A"},               // the end of the text
+      {"\r", "\n", "\r\n", "\n\r", std::string(1, '\0'), "\x1B", "\x19"},  // control bytes
+      {std::string(32, '0') + "7", std::string(31, '0') + "17", std::string(33, '1')},  // the cut
   };
   const std::vector<std::size_t> capacities = {rt::TextReader::kMinCapacity, 4096};
-  for (const std::string& kind : kKinds) {
-    for (std::size_t shift = 0; shift < rt::TextReader::kMinCapacity; ++shift) {
-      std::string text = std::string(shift, ' ');
-      for (int i = 0; i < 12; ++i) text += std::to_string(i * 23 % 256) + " ";
-      text += kind + " 8 99 100 " + kind + "\r\n" + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
-      const std::string what = "kind '" + Shown(kind) + "' after " + std::to_string(shift);
-      if (!ReadAlike(text, what, capacities)) return;
+  for (const std::vector<std::string>& group : kKinds) {
+    for (const std::string& kind : group) {
+      for (std::size_t shift = 0; shift < rt::TextReader::kMinCapacity; ++shift) {
+        std::string text = std::string(shift, ' ');
+        for (int i = 0; i < 12; ++i) text += std::to_string(i * 23 % 256) + " ";
+        text += kind + " 8 99 100 " + kind + "\r\n" + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
+        const std::string what = "kind '" + Shown(kind) + "' after " + std::to_string(shift);
+        if (!ReadAlike(text, what, capacities)) return;
+      }
     }
   }
 }

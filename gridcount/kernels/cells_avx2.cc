@@ -56,9 +56,9 @@ Classes Classify(const unsigned char* p) {
   const __m256i digit_value = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
   const __m256i is_digit =
       _mm256_cmpeq_epi8(_mm256_min_epu8(digit_value, _mm256_set1_epi8(9)), digit_value);
-  const __m256i is_blank = _mm256_andnot_si256(
-      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(rt::kEndOfTextByte)),
-      _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
+  const __m256i is_blank =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(rt::kEndOfTextByte)),
+                          _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
   return {is_digit, _mm256_and_si256(digit_value, is_digit), Mask(is_digit), Mask(is_blank)};
 }
 
@@ -74,8 +74,8 @@ __m256i Values(const Classes& at, const Classes& before) {
       static_cast<char>(200), 44, static_cast<char>(144), static_cast<char>(244), 88,
       static_cast<char>(188), 32, static_cast<char>(132), 0, 0, 0, 0, 0, 0);
   const __m256i one_back = ShiftUp<1>(at.digit, before.digit);
-  const __m256i two_back =
-      _mm256_and_si256(ShiftUp<2>(at.digit, before.digit), ShiftUp<1>(at.is_digit, before.is_digit));
+  const __m256i two_back = _mm256_and_si256(ShiftUp<2>(at.digit, before.digit),
+                                            ShiftUp<1>(at.is_digit, before.is_digit));
   return _mm256_add_epi8(_mm256_add_epi8(at.digit, _mm256_shuffle_epi8(tens, one_back)),
                          _mm256_shuffle_epi8(hundreds, two_back));
 }

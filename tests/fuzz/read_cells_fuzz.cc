@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader == &reference) continue;
     const std::string got = Trace(text, *reader, capacity, cells);
     if (got != want) {
-      std::fprintf(stderr, "%s reads otherwise than %s, buffer %zu, rows of %zu cells\n got:\n%s\n want:\n%s\n",
-                   reader->name, reference.name, capacity, cells, got.c_str(), want.c_str());
+      std::fprintf(
+          stderr,
+          "%s reads otherwise than %s, buffer %zu, rows of %zu cells\n got:\n%s\n want:\n%s\n",
+          reader->name, reference.name, capacity, cells, got.c_str(), want.c_str());
       std::abort();
     }
   }
