@@ -3,9 +3,11 @@
 // taking turns between
 //   read only   the file's blocks read into the buffer and nothing parsed: the floor,
 //   one by one  every cell through ReadInt with its guards and I/O test, as the loader was,
-//   LoadCase    the loader as it is,
-// and prints the least time of each and the ratios, with and without the floor. The grids'
-// checksum shows that both loaders stored the same cells.
+//   LoadCase    the loader as it is, once with each cell reader this CPU runs (the
+//               token-by-token read last),
+// and prints the least time of each and the ratios, with and without the floor, against one
+// by one and against the token-by-token read. The grids' checksums show that every loader
+// stored the same cells.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,8 +17,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
 #include "runtime/error_codes.h"
 #include "runtime/guards.h"
@@ -64,10 +68,10 @@ std::uint64_t Checksum(const Grids& grids) {
 
 using Loader = void (*)(const CaseShape&, Grids&, rt::TextReader&);
 
-// Loads every case of the file; returns milliseconds.
-double LoadAll(const std::string& path, Loader load, Grids& grids) {
+// Loads every case of the file, reading cells through `scanner`; returns milliseconds.
+double LoadAll(const std::string& path, Loader load, rt::CellScanner scanner, Grids& grids) {
   const auto start = std::chrono::steady_clock::now();
-  rt::TextReader in(buffer, sizeof(buffer));
+  rt::TextReader in(buffer, sizeof(buffer), scanner);
   in.Open(path.c_str());
   CaseShape shape{};
   ReadHeader(in, &shape);
@@ -106,25 +110,47 @@ int Run() {
   const std::string path = (folder / "trel.inp").string();
   const char* runs_text = std::getenv("RUNS");
   const int runs = runs_text ? std::atoi(runs_text) : 15;
+  const double bytes = static_cast<double>(fs::file_size(path));
+  const CellReaderList readers = AvailableCellReaders();
+  const int token_by_token = readers.size - 1;
   auto before = std::make_unique<Grids>();
-  auto now = std::make_unique<Grids>();
-  double floor = 1e300, one_by_one = 1e300, bulk = 1e300;
+  std::vector<std::unique_ptr<Grids>> now;
+  std::vector<double> bulk(static_cast<std::size_t>(readers.size), 1e300);
+  for (int r = 0; r < readers.size; ++r) now.push_back(std::make_unique<Grids>());
+  double floor = 1e300, one_by_one = 1e300;
   for (int run = 0; run < runs; ++run) {
     floor = std::min(floor, ReadOnly(path));
-    one_by_one = std::min(one_by_one, LoadAll(path, LoadCaseOneByOne, *before));
-    bulk = std::min(bulk, LoadAll(path, LoadCase, *now));
+    one_by_one = std::min(one_by_one, LoadAll(path, LoadCaseOneByOne, nullptr, *before));
+    for (int r = 0; r < readers.size; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r);
+      bulk[at] = std::min(bulk[at], LoadAll(path, LoadCase, readers.at[r]->scan, *now[at]));
+    }
   }
   fs::remove_all(folder);
-  const std::uint64_t sum_before = Checksum(*before), sum_now = Checksum(*now);
+  const std::uint64_t sum_before = Checksum(*before);
+  bool same = true;
   std::printf("least of %d interleaved runs, ms\n", runs);
-  std::printf("  read only   %8.2f\n", floor);
-  std::printf("  one by one  %8.2f   parse %8.2f\n", one_by_one, one_by_one - floor);
-  std::printf("  LoadCase    %8.2f   parse %8.2f\n", bulk, bulk - floor);
-  std::printf("LoadCase / one by one: %.2f whole load, %.2f parse alone\n", bulk / one_by_one,
-              (bulk - floor) / (one_by_one - floor));
-  std::printf("grids checksum %016llx %s\n", static_cast<unsigned long long>(sum_now),
-              sum_now == sum_before ? "(same for both)" : "DIFFERS from one by one");
-  return sum_now == sum_before ? 0 : 1;
+  std::printf("  read only                 %8.2f\n", floor);
+  std::printf("  one by one                %8.2f   parse %8.2f\n", one_by_one, one_by_one - floor);
+  const double reference = bulk[static_cast<std::size_t>(token_by_token)] - floor;
+  for (int r = 0; r < readers.size; ++r) {
+    const std::size_t at = static_cast<std::size_t>(r);
+    const double parse = bulk[at] - floor;
+    std::printf(
+        "  LoadCase %-16s %8.2f   parse %8.2f   parse / one by one %.2f   "
+        "parse / token-by-token %.2f   %.0f MB/s\n",
+        readers.at[r]->name, bulk[at], parse, parse / (one_by_one - floor), parse / reference,
+        bytes / 1e3 / parse);
+    const std::uint64_t sum = Checksum(*now[at]);
+    if (sum != sum_before) {
+      std::printf("grids checksum %016llx with %s DIFFERS from one by one\n",
+                  static_cast<unsigned long long>(sum), readers.at[r]->name);
+      same = false;
+    }
+  }
+  std::printf("grids checksum %016llx %s\n", static_cast<unsigned long long>(sum_before),
+              same ? "(same for every loader)" : "");
+  return same ? 0 : 1;
 }
 
 }  // namespace

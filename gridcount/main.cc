@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   const rt::Request request = rt::ReadRequest(argc, argv);
   if (request != rt::Request::kRun) rt::Answer(request, "gridcount", kUsage);
   os::PreferLargePages(&grids, sizeof(grids));
-  rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer));
+  rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer),
+                           gridcount::ChooseCellReader().scan);
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   gridcount::RunCounter(
       {grids, scratch, test_file, solution_file, rt::Console(), gridcount::ChooseKernel});

@@ -60,9 +60,10 @@ bool ParseIntToken(const char* text, std::size_t length, std::int32_t* value) {
   return ParseDecimal(text, end, value);
 }
 
-TextReader::TextReader(char* buffer, std::size_t capacity)
+TextReader::TextReader(char* buffer, std::size_t capacity, CellScanner scanner)
     : buffer_(reinterpret_cast<unsigned char*>(buffer)),
       capacity_(capacity - 1),  // one byte for the 0x1A after the data
+      scanner_(scanner),
       pos_(buffer_),
       end_(buffer_) {
   *end_ = kEndOfTextByte;
@@ -95,7 +96,7 @@ bool TextReader::Refill() {
 
 TextReader::Read TextReader::ReadIntSlow(std::int32_t* value) {
   *value = 0;
-  unsigned char* p = pos_;
+  const unsigned char* p = pos_;
   for (;;) {
     while (IsBlank(*p)) ++p;
     if (p < end_) break;
@@ -107,9 +108,9 @@ TextReader::Read TextReader::ReadIntSlow(std::int32_t* value) {
   if (*p == kEndOfTextByte) return Read::kEndOfText;
 
   // Other tokens that lie whole in the buffer are converted where they stand.
-  unsigned char* limit =
+  const unsigned char* limit =
       end_ - p > static_cast<std::ptrdiff_t>(kMaxTokenLength) ? p + kMaxTokenLength : end_;
-  unsigned char* q = p;
+  const unsigned char* q = p;
   while (q < limit && IsTokenByte(*q)) ++q;
   if (q == end_ && q - p < static_cast<std::ptrdiff_t>(kMaxTokenLength)) {
     return ReadSplitToken(value);
@@ -141,14 +142,28 @@ TextReader::Read TextReader::ReadSplitToken(std::int32_t* value) {
 std::size_t TextReader::ReadCells(std::uint8_t* out, std::size_t count) {
   // The position lives in a local for the whole row: were it kept in pos_, every byte stored
   // through `out` could alias pos_ and end_ and force them to be loaded again per token.
-  unsigned char* p = pos_;
-  unsigned char* const end = end_;
+  const unsigned char* p = pos_;
+  const unsigned char* const end = end_;
   std::size_t n = 0;
-  for (std::uint32_t v; n < count; ++n) {
-    unsigned char* after = ScanShortNumber(p, end, &v);
-    if (after == nullptr) break;
-    out[n] = static_cast<std::uint8_t>(v);
-    p = after;
+  std::uint32_t v;
+  if (scanner_ == nullptr) {
+    for (; n < count; ++n) {
+      const unsigned char* after = ScanShortNumber(p, end, &v);
+      if (after == nullptr) break;
+      out[n] = static_cast<std::uint8_t>(v);
+      p = after;
+    }
+  } else {
+    // The scanner leaves whatever it does not take to the token-by-token read, one token at a
+    // time, and is asked again after each: a rare odd token costs only itself.
+    while (n < count) {
+      n += scanner_(&p, end, out + n, count - n);
+      if (n == count) break;
+      const unsigned char* after = ScanShortNumber(p, end, &v);
+      if (after == nullptr) break;
+      out[n++] = static_cast<std::uint8_t>(v);
+      p = after;
+    }
   }
   pos_ = p;
   return n;
@@ -156,7 +171,7 @@ std::size_t TextReader::ReadCells(std::uint8_t* out, std::size_t count) {
 
 void TextReader::SkipLine() {
   for (;;) {
-    unsigned char* p = pos_;
+    const unsigned char* p = pos_;
     while (*p != kCR && *p != kEndOfTextByte) ++p;
     pos_ = p;
     if (p < end_) {

@@ -25,13 +25,26 @@ constexpr std::size_t kMaxTokenLength = 32;
 // reinterpreted. False means the token is no number we accept.
 bool ParseIntToken(const char* text, std::size_t length, std::int32_t* value);
 
+// Reads cells in bulk from a reader's buffered text, faster than token by token where the CPU
+// allows: from *pos on, each token after its blanks, while the tokens are plain numbers of a
+// few digits, it stores the low 8 bits of each in out[0], out[1], ... and returns how many.
+// It takes a token only where the reader's own read would take it as a plain short number
+// (TextReader::ReadCells), and may take fewer, even none; it leaves *pos just after the last
+// token taken. It reads no byte past `end`, and it may write out[0..count) beyond the cells
+// it stores, which the caller's later cells overwrite. A null scanner is the reader's own
+// token-by-token read.
+// REQUIRES: *pos <= end; bytes [*pos, end) are buffered text; count >= 1.
+using CellScanner = std::size_t (*)(const unsigned char** pos, const unsigned char* end,
+                                    std::uint8_t* out, std::size_t count);
+
 class TextReader {
  public:
   // The smallest buffer a reader accepts.
   static constexpr std::size_t kMinCapacity = 2 * kMaxTokenLength;
 
-  // REQUIRES: capacity >= kMinCapacity; `buffer` outlives the reader.
-  TextReader(char* buffer, std::size_t capacity);
+  // REQUIRES: capacity >= kMinCapacity; `buffer` outlives the reader. ReadCells reads through
+  // `scanner` where it is not null.
+  TextReader(char* buffer, std::size_t capacity, CellScanner scanner = nullptr);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -47,7 +60,7 @@ class TextReader {
     // Nearly every token is a few plain digits that end before the buffer does: those are
     // converted here, inline, as they are scanned.
     std::uint32_t v;
-    if (unsigned char* after = ScanShortNumber(pos_, end_, &v)) {
+    if (const unsigned char* after = ScanShortNumber(pos_, end_, &v)) {
       pos_ = after;
       *value = static_cast<std::int32_t>(v);
       return Read::kValue;
@@ -57,7 +70,8 @@ class TextReader {
   // Reads the tokens of up to `count` cells while they are plain short numbers, those that
   // ReadInt converts inline, and stores the low 8 bits of each in out[0], out[1], ... Stops
   // before any other token and where the buffered text runs out, leaving that token to
-  // ReadInt; returns how many cells it stored. Such tokens set no error.
+  // ReadInt; returns how many cells it stored. Such tokens set no error. With a cell scanner
+  // it may also write out[0..count) past the cells it stores.
   std::size_t ReadCells(std::uint8_t* out, std::size_t count);
   // Moves past the next CR, and past an LF that directly follows it; a lone LF ends no line
   // here. Running into the end of the text is not an error.
@@ -76,8 +90,8 @@ class TextReader {
   // returned; otherwise nullptr, and the slow path reads the token. An index bounded by a
   // constant lets the compiler unroll the digits into straight steps; this measured faster
   // than stepping a pointer.
-  static unsigned char* ScanShortNumber(unsigned char* p, const unsigned char* end,
-                                        std::uint32_t* v) {
+  static const unsigned char* ScanShortNumber(const unsigned char* p, const unsigned char* end,
+                                              std::uint32_t* v) {
     while (IsBlank(*p)) ++p;
     std::ptrdiff_t k = 0;
     std::uint32_t n = 0;
@@ -98,7 +112,8 @@ class TextReader {
   // they stop there as they do at a real 0x1A, and pos_ == end_ tells the two apart.
   unsigned char* const buffer_;
   const std::size_t capacity_;
-  unsigned char* pos_;
+  const CellScanner scanner_;
+  const unsigned char* pos_;
   unsigned char* end_;
   os::File file_ = os::kNoFile;
   bool at_end_ = false;

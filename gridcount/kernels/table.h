@@ -1,6 +1,7 @@
 // The kernel table of this build: its kernels in priority order, the ones this CPU runs, and
-// the one a case is counted with. Each architecture's table file (table_*.cc) holds the rows
-// and asks the CPU; the walks over them live once, in table.cc.
+// the one a case is counted with; beside it the table of cell readers, which parse the test
+// file's cells, and the one a run reads with. Each architecture's table file (table_*.cc)
+// holds the rows and asks the CPU; the walks over them live once, in table.cc.
 #ifndef GRIDCOUNT_KERNELS_TABLE_H_
 #define GRIDCOUNT_KERNELS_TABLE_H_
 
@@ -9,19 +10,34 @@
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/kernel.h"
+#include "runtime/text_reader.h"
 
 namespace gridcount {
 
 constexpr int kMaxKernels = 8;
 
-// Kernels by reference, in priority order: fixed room, nothing allocated.
-struct KernelList {
-  const Kernel* at[kMaxKernels];
+// Rows of a table by reference, in priority order: fixed room, nothing allocated.
+template <class Row>
+struct RowList {
+  const Row* at[kMaxKernels];
   int size;
 
-  const Kernel* const* begin() const { return at; }
-  const Kernel* const* end() const { return at + size; }
+  const Row* const* begin() const { return at; }
+  const Row* const* end() const { return at + size; }
 };
+using KernelList = RowList<Kernel>;
+
+// A way of reading the test file's cells: a vector scanner that the text reader hands its
+// buffered bytes to, or none for the reader's own token-by-token read, the reference.
+struct CellReader {
+  const char* name;
+  rt::CellScanner scan;
+  std::uint32_t needs;  // InstructionSet bits, as for Kernel
+};
+using CellReaderList = RowList<CellReader>;
+
+// The reference, last in every table: the reader's own read, on every CPU.
+inline constexpr CellReader kTokenByTokenReader = {"token-by-token", nullptr, 0};
 
 // Every kernel of this build's table, whether this CPU runs it or not, the scalar reference
 // last (table_*.cc).
@@ -37,12 +53,21 @@ KernelList AvailableKernels();
 // The first available kernel that suits `shape`. REQUIRES: 1 <= shape.w1.
 const Kernel& ChooseKernel(const CaseShape& shape);
 
+// Every cell reader of this build's table, the token-by-token read last (table_*.cc).
+CellReaderList TableCellReaders();
+
+// The table's cell readers whose needs this CPU has, in table order.
+CellReaderList AvailableCellReaders();
+
+// The first available cell reader: the one a run reads the test file with.
+const CellReader& ChooseCellReader();
+
 // The rows of a table file as a list.
-template <std::size_t N>
-KernelList ListOf(const Kernel (&rows)[N]) {
+template <class Row, std::size_t N>
+RowList<Row> ListOf(const Row (&rows)[N]) {
   static_assert(N <= kMaxKernels, "kMaxKernels leaves no room for the table");
-  KernelList list{};
-  for (const Kernel& kernel : rows) list.at[list.size++] = &kernel;
+  RowList<Row> list{};
+  for (const Row& row : rows) list.at[list.size++] = &row;
   return list;
 }
 

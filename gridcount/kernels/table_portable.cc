@@ -8,9 +8,13 @@ namespace {
 
 const Kernel kTable[] = {kScalarKernel};
 
+const CellReader kCellReaders[] = {kTokenByTokenReader};
+
 }  // namespace
 
 KernelList TableKernels() { return ListOf(kTable); }
+
+CellReaderList TableCellReaders() { return ListOf(kCellReaders); }
 
 std::uint32_t CpuInstructionSets() { return 0; }
 

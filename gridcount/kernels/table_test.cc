@@ -115,6 +115,34 @@ TEST(KernelTable, RunsCountWithAVectorKernelWhereThereIsOne) {
   EXPECT_EQ(scalar_shapes, "") << "counted with the scalar kernel";
 }
 
+TEST(CellReaderTable, EndsWithTheTokenByTokenRead) {
+  const CellReaderList table = TableCellReaders();
+  ASSERT_GE(table.size, 1);
+  for (const CellReader* reader : table) {
+    const bool last = reader == table.at[table.size - 1];
+    EXPECT_EQ(reader->scan == nullptr, last)
+        << reader->name << ": the token-by-token read, and it alone, comes last";
+    if (last) {
+      EXPECT_EQ(reader->needs, 0u) << "every CPU must have a cell reader";
+    }
+  }
+}
+
+// A run reads with the first cell reader whose instruction sets this CPU has: a vector
+// scanner wherever the CPU runs one, and never one that needs what the CPU lacks.
+TEST(CellReaderTable, ChoosesTheFirstThatThisCpuRuns) {
+  const std::uint32_t cpu = CpuInstructionSets();
+  const CellReaderList available = AvailableCellReaders();
+  std::vector<const CellReader*> runnable;
+  for (const CellReader* reader : TableCellReaders()) {
+    if ((reader->needs & ~cpu) == 0) runnable.push_back(reader);
+  }
+  EXPECT_EQ(std::vector<const CellReader*>(available.begin(), available.end()), runnable);
+  ASSERT_FALSE(runnable.empty());
+  EXPECT_EQ(&ChooseCellReader(), runnable.front()) << ChooseCellReader().name;
+  RecordProperty("cell_reader", ChooseCellReader().name);
+}
+
 // Every AArch64 CPU has Advanced SIMD, so a vector build for it must list a vector kernel on
 // every CPU.
 TEST(KernelTable, ListsAVectorKernelOnEveryAarch64Cpu) {

@@ -12,6 +12,9 @@ std::int32_t CountAvx2Blocks(const Grids&, const CaseShape&, AnchorRows, CaseScr
 std::int32_t CountAvx2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 std::int32_t CountSse2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 
+// A CellScanner (runtime/text_reader.h).
+std::size_t ScanCellsAvx2(const unsigned char**, const unsigned char*, std::uint8_t*, std::size_t);
+
 namespace {
 
 // The AVX2 blocks lose to the AVX2 row sweep on Patterns narrower than their 32 lanes
@@ -26,6 +29,11 @@ const Kernel kTable[] = {
     {"avx2", CountAvx2, nullptr, kSse2 | kAvx2, 1},
     {"sse2", CountSse2, nullptr, kSse2, 1},
     kScalarKernel,
+};
+
+const CellReader kCellReaders[] = {
+    {"avx2", ScanCellsAvx2, kAvx2},
+    kTokenByTokenReader,
 };
 
 std::uint32_t Probe() {
@@ -48,6 +56,8 @@ std::uint32_t Probe() {
 }  // namespace
 
 KernelList TableKernels() { return ListOf(kTable); }
+
+CellReaderList TableCellReaders() { return ListOf(kCellReaders); }
 
 std::uint32_t CpuInstructionSets() {
   static const std::uint32_t sets = Probe();

@@ -1,0 +1,148 @@
+// The AVX2 cell scanner: 64 bytes at a time, it finds the digits and blanks, takes every token
+// of one to three digits that ends in a blank before the first byte of anything else, and
+// packs the tokens' values into the cells through a table of byte shuffles.
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/text_reader.h"
+
+namespace gridcount {
+namespace {
+
+// Two vectors a step: the step's masks fill a 64-bit word, and each step waits on the one
+// before only for where its last token ended.
+constexpr int kWindow = 64;
+// A window's eight 8-byte stores reach at most 28 cells and 8 bytes past its first cell: with
+// this much room left in the row they go straight to the cells.
+constexpr std::size_t kDirectStoreRoom = kWindow;
+
+// For each 8-bit mask, the places of its set bits in order, as the byte indexes of a shuffle
+// that packs those bytes of an 8-byte group to its front.
+constexpr std::array<std::uint64_t, 256> PackTable() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t indexes = 0;
+    int at = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (mask & (1u << bit)) indexes |= static_cast<std::uint64_t>(bit) << (8 * at++);
+    }
+    table[mask] = indexes;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kPack = PackTable();
+
+// `v` moved up by `n` bytes across its two halves, the last bytes of `before` shifted in: byte
+// i then holds byte i - n of the text.
+template <int n>
+__m256i ShiftUp(__m256i v, __m256i before) {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - n);
+}
+
+std::uint64_t Mask(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+
+// 32 bytes of text: which are digits and which blanks, and each digit's value (zero elsewhere).
+struct Classes {
+  __m256i is_digit, digit;
+  std::uint64_t digits, blanks;
+};
+
+Classes Classify(const unsigned char* p) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  // Unsigned compares through the minimum: a byte is at most x where min(byte, x) is itself.
+  const __m256i digit_value = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+  const __m256i is_digit =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(digit_value, _mm256_set1_epi8(9)), digit_value);
+  const __m256i is_blank =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(rt::kEndOfTextByte)),
+                          _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(0x20)), bytes));
+  return {is_digit, _mm256_and_si256(digit_value, is_digit), Mask(is_digit), Mask(is_blank)};
+}
+
+// At each digit, the value of the digits up to it: that digit, ten times the one before, and
+// a hundred times the one before that where it is a digit too, in 8 bits. `before` is the
+// 32 bytes in front. Looked up rather than multiplied: AVX2 has no byte multiply.
+__m256i Values(const Classes& at, const Classes& before) {
+  const __m256i tens = _mm256_setr_epi8(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0, 0,
+                                        10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0);
+  const __m256i hundreds = _mm256_setr_epi8(
+      0, 100, static_cast<char>(200), 44, static_cast<char>(144), static_cast<char>(244), 88,
+      static_cast<char>(188), 32, static_cast<char>(132), 0, 0, 0, 0, 0, 0, 0, 100,
+      static_cast<char>(200), 44, static_cast<char>(144), static_cast<char>(244), 88,
+      static_cast<char>(188), 32, static_cast<char>(132), 0, 0, 0, 0, 0, 0);
+  const __m256i one_back = ShiftUp<1>(at.digit, before.digit);
+  const __m256i two_back = _mm256_and_si256(ShiftUp<2>(at.digit, before.digit),
+                                            ShiftUp<1>(at.is_digit, before.is_digit));
+  return _mm256_add_epi8(_mm256_add_epi8(at.digit, _mm256_shuffle_epi8(tens, one_back)),
+                         _mm256_shuffle_epi8(hundreds, two_back));
+}
+
+// The bytes of `values` at the set bits of `taken`, packed in order from `to` on; writes 8
+// bytes for each of the four 8-byte groups. Returns past the last one packed.
+std::uint8_t* Pack(__m256i values, std::uint32_t taken, std::uint8_t* to) {
+  // The shuffle works within 16-byte halves, so the upper group of each picks from bytes 8..15.
+  constexpr std::uint64_t kUpperGroup = 0x0808080808080808u;
+  const __m256i packed = _mm256_shuffle_epi8(
+      values, _mm256_setr_epi64x(static_cast<long long>(kPack[taken & 0xFF]),
+                                 static_cast<long long>(kPack[taken >> 8 & 0xFF] + kUpperGroup),
+                                 static_cast<long long>(kPack[taken >> 16 & 0xFF]),
+                                 static_cast<long long>(kPack[taken >> 24] + kUpperGroup)));
+  const __m128i low = _mm256_castsi256_si128(packed);
+  const __m128i high = _mm256_extracti128_si256(packed, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), low);
+  to += __builtin_popcount(taken & 0xFF);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(low, low));
+  to += __builtin_popcount(taken >> 8 & 0xFF);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), high);
+  to += __builtin_popcount(taken >> 16 & 0xFF);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(high, high));
+  return to + __builtin_popcount(taken >> 24);
+}
+
+}  // namespace
+
+// A CellScanner (runtime/text_reader.h).
+std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                          std::size_t count) {
+  const unsigned char* p = *pos;
+  std::size_t n = 0;
+  // The byte before the window counts as no digit.
+  const Classes none = {_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0};
+  while (n < count && end - p >= kWindow) {
+    const Classes low = Classify(p);
+    const Classes high = Classify(p + kWindow / 2);
+    const std::uint64_t digits = low.digits | high.digits << 32;
+    const std::uint64_t blanks = low.blanks | high.blanks << 32;
+    // Anything but a digit or a blank (a sign, a letter, 0x1A, a byte from 0x80 up), and the
+    // fourth digit of a run, end what this window can take: that token goes to the reader.
+    const std::uint64_t odd =
+        ~(digits | blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
+    const std::uint64_t before_odd = (odd - 1) & ~odd;
+    // A token is taken where its last digit is followed by a blank that comes before the first
+    // odd byte; at the window's last byte what follows is unknown, so no token ends there.
+    std::uint64_t taken = digits & ~(digits >> 1) & blanks >> 1 & before_odd >> 1;
+    if (taken == 0) break;
+    const std::size_t room = count - n;
+    std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
+    for (; cells > room; --cells) taken &= ~(std::uint64_t{1} << (63 - __builtin_clzll(taken)));
+
+    std::uint8_t staged[kWindow];
+    std::uint8_t* const to = room >= kDirectStoreRoom ? out + n : staged;
+    Pack(Values(high, low), static_cast<std::uint32_t>(taken >> 32),
+         Pack(Values(low, none), static_cast<std::uint32_t>(taken), to));
+    // Bytes packed past the window's cells land in cells that later ones overwrite; only a
+    // row's last cells go through the copy.
+    if (to == staged) {
+      for (std::size_t i = 0; i < cells; ++i) out[n + i] = staged[i];
+    }
+    n += cells;
+    p += kWindow - __builtin_clzll(taken);  // just past the last token taken
+  }
+  *pos = p;
+  return n;
+}
+
+}  // namespace gridcount
