@@ -35,12 +35,12 @@ cmp -s trel.inp source.inp && cmp -s copy.inp source.inp ||
 
 echo "gridcount needs: $(readelf -d "$build/gridcount" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
 echo "gridgen needs: $(readelf -d "$build/gridgen" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
-for how in mean least; do
+for how in mean median least cpu; do
   now=$(${how}_over start.csv "$build/gridcount --")
   fixed=$(${how}_over start.csv "$static/gridcount --")
   echo "gridcount start, $how: ${now}s, static ${fixed}s: gridcount/static = $(ratio "$now" "$fixed") (target <= 1.35)"
 done
-for how in mean least; do
+for how in mean median least; do
   gen=$(${how}_over gen.csv "$build/gridgen #")
   copy=$(${how}_over gen.csv "cat source.inp > copy.inp #")
   echo "gridgen, $how: ${gen}s, cat copy ${copy}s: gridgen/copy = $(ratio "$gen" "$copy") (target <= 1.0)"
