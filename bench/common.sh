@@ -22,6 +22,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mean_over() {
   awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 { sum += $2; n++ } END { print sum / n }' "$1"
 }
+# median_over CSV TEXT: the mean of those rounds' medians, which a few slow runs sway less.
+median_over() {
+  awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 { sum += $4; n++ } END { print sum / n }' "$1"
+}
+# cpu_over CSV TEXT: the mean CPU time (user and system) of those rounds, which time spent
+# waiting for a core does not count.
+cpu_over() {
+  awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 { sum += $5 + $6; n++ } END { print sum / n }' "$1"
+}
 # least_over CSV TEXT: the least time of any run of those rounds, less swayed by other work.
 least_over() {
   awk -F, -v text="$2 " 'NR > 1 && index($1, text) == 1 && (n++ == 0 || $7 < least) { least = $7 }

@@ -81,7 +81,9 @@ function(DebianDepends)
     string(REGEX MATCHALL "\\(NEEDED\\)[^[\n]*\\[[^]\n]+\\]" libraries "${listing}")
     foreach(library ${libraries})
       string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" library "${library}")
-      if(library MATCHES "^lib(c|m)\\.so\\.6$")
+      # The dynamic loader too, whose calls the unwinder in a program linked with
+      # -static-libgcc imports.
+      if(library MATCHES "^(lib(c|m)\\.so\\.6|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+|ld64\\.so\\.[0-9]+)$")
         set(package libc6)
       elseif(library STREQUAL "libstdc++.so.6")
         set(package libstdc++6)

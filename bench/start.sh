@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# What a start costs as the programs are linked: gridcount on a file holding only "0 0 0 0"
+# against the same tree linked fully static (-DCMAKE_EXE_LINKER_FLAGS=-static), and gridgen
+# against copying its file with cat. One hyperfine run per pair, ROUNDS rounds of RUNS runs
+# of each command taking turns, so that load from other work falls on both alike.
+# Targets: gridcount at most 1.35 times the static build; gridgen at most 1.0 times the copy.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+static=${STATIC_BUILD_DIR:-$root/build-bench-static}
+cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+cmake --build "$static" --target gridgen gridcount >/dev/null
+[[ $(readelf -l "$static/gridcount") != *"program interpreter"* ]] ||
+  { echo "$static/gridcount is not linked statically" >&2; exit 1; }
+rounds=$(seq -s, 1 "${ROUNDS:-10}")
+
+# Both builds must write the same bytes, to the console and to trel.sol.
+mkdir tiny
+printf '0 0 0 0\r\n' >tiny/trel.inp
+(cd tiny && "$build/gridcount" >console.txt && cat console.txt trel.sol >../linked.out)
+(cd tiny && "$static/gridcount" >console.txt && cat console.txt trel.sol >../static.out)
+cmp -s linked.out static.out || { echo "the static gridcount writes other bytes" >&2; exit 1; }
+
+# Without a shell (-N), whose own start would be most of what is measured; the program reads
+# no argument after "--", so the round number only tells hyperfine's rounds apart.
+(cd tiny && hyperfine -N --warmup 20 --runs "${RUNS:-100}" --export-csv ../start.csv \
+  -L round "$rounds" "$build/gridcount -- {round}" "$static/gridcount -- {round}" >/dev/null)
+
+# gridgen and cat both start from a shell, which hyperfine subtracts.
+"$build/gridgen"
+mv trel.inp source.inp
+hyperfine --warmup 3 --runs "${RUNS_GEN:-5}" --export-csv gen.csv -L round "$rounds" \
+  "$build/gridgen # round {round}" "cat source.inp > copy.inp # round {round}" >/dev/null
+cmp -s trel.inp source.inp && cmp -s copy.inp source.inp ||
+  { echo "gridgen or cat wrote other bytes" >&2; exit 1; }
+
+echo "gridcount needs: $(readelf -d "$build/gridcount" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
+echo "gridgen needs: $(readelf -d "$build/gridgen" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
+for how in mean median least cpu; do
+  now=$(${how}_over start.csv "$build/gridcount --")
+  fixed=$(${how}_over start.csv "$static/gridcount --")
+  echo "gridcount start, $how: ${now}s, static ${fixed}s: gridcount/static = $(ratio "$now" "$fixed") (target <= 1.35)"
+done
+for how in mean median least; do
+  gen=$(${how}_over gen.csv "$build/gridgen #")
+  copy=$(${how}_over gen.csv "cat source.inp > copy.inp #")
+  echo "gridgen, $how: ${gen}s, cat copy ${copy}s: gridgen/copy = $(ratio "$gen" "$copy") (target <= 1.0)"
+done
