@@ -95,7 +95,8 @@ std::string AwkwardText(std::mt19937& random) {
 
 std::string Shown(const std::string& text) {
   std::string shown;
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     static const char kHex[] = "0123456789ABCDEF";
     if (c >= 0x21 && c < 0x7F && c != '\\') {
       shown += static_cast<char>(c);
