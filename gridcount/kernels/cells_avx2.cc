@@ -3,7 +3,6 @@
 // packs the tokens' values into the cells through a table of byte shuffles.
 #include <immintrin.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,19 +20,24 @@ constexpr std::size_t kDirectStoreRoom = kWindow;
 
 // For each 8-bit mask, the places of its set bits in order, as the byte indexes of a shuffle
 // that packs those bytes of an 8-byte group to its front.
-constexpr std::array<std::uint64_t, 256> PackTable() {
-  std::array<std::uint64_t, 256> table{};
+// A plain array in a struct, not std::array: this file's AVX2 flags must not reach an inline
+// function that other files share.
+struct Packs {
+  std::uint64_t at[256];
+};
+constexpr Packs PackTable() {
+  Packs table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     std::uint64_t indexes = 0;
     int at = 0;
     for (unsigned bit = 0; bit < 8; ++bit) {
       if (mask & (1u << bit)) indexes |= static_cast<std::uint64_t>(bit) << (8 * at++);
     }
-    table[mask] = indexes;
+    table.at[mask] = indexes;
   }
   return table;
 }
-constexpr std::array<std::uint64_t, 256> kPack = PackTable();
+constexpr Packs kPack = PackTable();
 
 // `v` moved up by `n` bytes across its two halves, the last bytes of `before` shifted in: byte
 // i then holds byte i - n of the text.
@@ -86,10 +90,10 @@ std::uint8_t* Pack(__m256i values, std::uint32_t taken, std::uint8_t* to) {
   // The shuffle works within 16-byte halves, so the upper group of each picks from bytes 8..15.
   constexpr std::uint64_t kUpperGroup = 0x0808080808080808u;
   const __m256i packed = _mm256_shuffle_epi8(
-      values, _mm256_setr_epi64x(static_cast<long long>(kPack[taken & 0xFF]),
-                                 static_cast<long long>(kPack[taken >> 8 & 0xFF] + kUpperGroup),
-                                 static_cast<long long>(kPack[taken >> 16 & 0xFF]),
-                                 static_cast<long long>(kPack[taken >> 24] + kUpperGroup)));
+      values, _mm256_setr_epi64x(static_cast<long long>(kPack.at[taken & 0xFF]),
+                                 static_cast<long long>(kPack.at[taken >> 8 & 0xFF] + kUpperGroup),
+                                 static_cast<long long>(kPack.at[taken >> 16 & 0xFF]),
+                                 static_cast<long long>(kPack.at[taken >> 24] + kUpperGroup)));
   const __m128i low = _mm256_castsi256_si128(packed);
   const __m128i high = _mm256_extracti128_si256(packed, 1);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to), low);
