@@ -1,5 +1,6 @@
-// os.h's calls in the programs: each is the call of the layer this build has. The test
-// layers define these calls themselves, and this file is then never linked in.
+// os.h's calls on files and the start and end of a run, in the programs: each is the call of
+// the layer this build has. The test layers define these calls themselves, and this file is
+// then never linked in; the calls about the process stay in os_process.cc for all builds.
 #include "runtime/os.h"
 
 #include "runtime/os_native.h"
@@ -21,17 +22,5 @@ int os::Write(File file, const void* buffer, std::size_t size) {
 }
 
 int os::Close(File file) { return native::Close(file); }
-
-os::File os::StandardOutput() { return native::StandardOutput(); }
-
-bool os::IsTerminal(File file) { return native::IsTerminal(file); }
-
-void os::PreferLargePages(void* storage, std::size_t size) {
-  native::PreferLargePages(storage, size);
-}
-
-const char* os::ProgramName() { return native::ProgramName(); }
-
-std::uint32_t os::CodeOffset(const void* address) { return native::CodeOffset(address); }
 
 void os::Exit(int status) { native::Exit(status); }

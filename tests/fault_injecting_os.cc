@@ -116,14 +116,6 @@ int os::Close(File file) {
   return code != rt::kOk ? code : closed;
 }
 
-os::File os::StandardOutput() { return native::StandardOutput(); }
-bool os::IsTerminal(File file) { return native::IsTerminal(file); }
-void os::PreferLargePages(void* storage, std::size_t size) {
-  native::PreferLargePages(storage, size);
-}
-const char* os::ProgramName() { return native::ProgramName(); }
-std::uint32_t os::CodeOffset(const void* address) { return native::CodeOffset(address); }
-
 void os::Exit(int status) {
   if (fault::throw_on_exit) throw testutil::ExitCalled{status};
   fault::WriteCounts();

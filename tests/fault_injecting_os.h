@@ -1,7 +1,7 @@
 // The fault-injecting operating-system layer, linked only into test builds in place of the
-// production binding (os.cc). It passes every call to the platform layer this build has
-// (os_native.h), counts the calls of each kind, and fails the Nth call of one kind with a
-// chosen code. The fault comes from the environment variable GRIDTOOLS_FAULT, "KIND:N:CODE"
+// production binding of the file calls (os.cc). It passes each to the platform layer this
+// build has (os_native.h), counts the calls of each kind, and fails the Nth call of one kind
+// with a chosen code. The fault comes from the environment variable GRIDTOOLS_FAULT, "KIND:N:CODE"
 // (KIND one of open, create, read, write, close; N counted from 1; CODE in the runtime's
 // numbering), or from SetFault. With GRIDTOOLS_FAULT_COUNTS naming a file, the counts of a
 // run are written there as it ends, as "open=1 create=1 ...". With ThrowOnExit on, Exit
