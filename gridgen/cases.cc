@@ -88,12 +88,10 @@ void BuildLatticeMarks(Grid& g, std::int32_t h1, std::int32_t w1, std::int32_t h
 constexpr std::int32_t kTileRows = 34;
 constexpr std::int32_t kTileCols = 51;
 
-// Row or column r's position in the first tile, (r - 1) mod size + 1. Walking a row, the
-// column's position is stepped instead, which gives the same numbers without a division.
+// Row r's position in the first tile, (r - 1) mod size + 1.
 std::int32_t TilePosition(std::int32_t r, std::int32_t size) {
   return rt::CheckedAdd(rt::CheckedSub(r, 1) % size, 1);
 }
-std::int32_t NextTileColumn(std::int32_t j) { return j == kTileCols ? 1 : rt::CheckedAdd(j, 1); }
 
 // The bottom-right cell of a 34 x 51 tile, found from the cell's position inside its tile.
 bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j == kTileCols; }
@@ -104,18 +102,32 @@ bool IsTileCorner(std::int32_t i, std::int32_t j) { return i == kTileRows && j =
 // top-left tile's own corner is a 1-or-2 draw as well.
 void BuildTiledGrid(std::uint8_t* grid, std::int32_t side, std::int32_t rows, std::int32_t cols,
                     const std::uint8_t* pattern, RandomState& random, bool first_tile_drawn) {
+  if (cols < 1) return;
   for (std::int32_t r = 1; r <= rows; ++r) {
     const std::int32_t i = TilePosition(r, kTileRows);
     std::uint8_t* row = grid + RowOffset(r, side);
     const std::uint8_t* source = pattern + RowOffset(i, kPatternSide);
-    std::int32_t j = 1;
-    for (std::int32_t c = 1; c <= cols; ++c, j = NextTileColumn(j)) {
-      if (IsTileCorner(i, j)) {
-        StoreDrawn(RowCell(row, side, c), random, 2, 1);
-      } else if (first_tile_drawn && r <= kTileRows && c <= kTileCols) {
-        StoreDrawn(RowCell(row, side, c), random, 255, 1);
-      } else {
-        RowCell(row, side, c) = RowCell(source, kPatternSide, j);
+    rt::RangeGuard(cols, 1, side);  // the whole row lies in the storage
+    // The draws come in reading order: the top-left tile's cells first, then the corners to
+    // their right. The copies between them draw nothing, so they go in whole tile widths,
+    // after the top-left tile that the Pattern's own copies read.
+    std::int32_t c = 1;
+    if (first_tile_drawn && r <= kTileRows) {
+      for (; c <= cols && c <= kTileCols; ++c) {
+        if (IsTileCorner(i, c)) {
+          StoreDrawn(row[c - 1], random, 2, 1);
+        } else {
+          StoreDrawn(row[c - 1], random, 255, 1);
+        }
+      }
+    }
+    for (std::int32_t from = c; from <= cols; from += kTileCols) {
+      const std::int32_t n = cols - from + 1 < kTileCols ? cols - from + 1 : kTileCols;
+      std::memcpy(row + (from - 1), source, static_cast<std::size_t>(n));
+    }
+    if (i == kTileRows) {
+      for (std::int32_t corner = c + kTileCols - 1; corner <= cols; corner += kTileCols) {
+        StoreDrawn(row[corner - 1], random, 2, 1);
       }
     }
   }

@@ -117,6 +117,51 @@ inline char* PutCellPair(char* p, const ByteText& a, const ByteText& b) {
   return p + a_length + b_length;
 }
 
+// Sixteen spaced copies of one cell's text, for runs of equal cells: most of a generated
+// file's rows are a fill value with a few marks, and a run goes out as one 64-byte copy.
+constexpr std::size_t kRunCells = 16;
+struct RunText {
+  char text[kRunCells * kCellRoom];
+  std::uint32_t length;
+};
+struct RunTexts {
+  RunText of[256];
+};
+constexpr RunTexts MakeRunTexts() {
+  RunTexts runs{};
+  for (std::size_t v = 0; v < 256; ++v) {
+    const ByteText& cell = kSpaceByteText[v];
+    RunText& run = runs.of[v];
+    for (std::size_t k = 0; k < kRunCells; ++k) {
+      for (std::uint32_t b = 0; b < cell.length; ++b) run.text[run.length++] = cell.text[b];
+    }
+  }
+  return runs;
+}
+constexpr RunTexts kRunTexts = MakeRunTexts();
+
+// Whether the kRunCells cells at `c` all hold c[0].
+inline bool IsRun(const std::uint8_t* c) {
+  std::uint64_t a, b;
+  std::memcpy(&a, c, sizeof(a));
+  std::memcpy(&b, c + sizeof(a), sizeof(b));
+  const std::uint64_t same = c[0] * 0x0101010101010101u;
+  return ((a ^ same) | (b ^ same)) == 0;
+}
+
+// kRunCells spaced cells: one copy when they are a run, else in pairs.
+inline char* PutSixteenCells(char* p, const std::uint8_t* c) {
+  if (IsRun(c)) {
+    const RunText& run = kRunTexts.of[c[0]];
+    std::memcpy(p, run.text, sizeof(run.text));
+    return p + run.length;
+  }
+  for (std::size_t k = 0; k < kRunCells; k += 2) {
+    p = PutCellPair(p, kSpaceByteText[c[k]], kSpaceByteText[c[k + 1]]);
+  }
+  return p;
+}
+
 }  // namespace
 
 void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
@@ -136,6 +181,7 @@ void TextWriter::WriteCells(const std::uint8_t* cells, std::size_t count) {
     char* p = pos_;
     const std::uint8_t* c = cells + i;
     std::size_t k = 0;
+    for (; k + kRunCells <= n; k += kRunCells) p = PutSixteenCells(p, c + k);
     for (; k + 2 <= n; k += 2) p = PutCellPair(p, kSpaceByteText[c[k]], kSpaceByteText[c[k + 1]]);
     if (k < n) p = PutCell(p, kSpaceByteText[c[k]]);
     pos_ = p;

@@ -73,6 +73,32 @@ TEST_F(TextWriterTest, CellRowsAndLineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(testutil::ReadFile("out"), "0\r\n" + expected + "0 0 0 0\r\n");
 }
 
+// Runs of equal cells of every length around the 16-cell copy, of one-, two- and three-digit
+// values, broken by a different cell at every place, across the buffer's boundaries.
+TEST_F(TextWriterTest, RunsOfEqualCellsAcrossBufferBoundaries) {
+  std::vector<std::uint8_t> cells;
+  for (int value : {0, 7, 42, 100, 255}) {
+    for (std::size_t run = 1; run <= 40; ++run) {
+      cells.insert(cells.end(), run, static_cast<std::uint8_t>(value));
+      cells.push_back(static_cast<std::uint8_t>(value ^ 1));
+    }
+  }
+  std::string expected;
+  TextWriter w(buffer_, sizeof(buffer_));
+  w.Create("out");
+  for (std::size_t from = 0; from < 40; ++from) {
+    w.WriteCells(cells.data() + from, cells.size() - from);
+    w.EndLine();
+    for (std::size_t i = from; i < cells.size(); ++i) {
+      expected += (i > from ? " " : "") + std::to_string(cells[i]);
+    }
+    expected += "\r\n";
+  }
+  w.Close();
+  EXPECT_EQ(PendingError(), 0);
+  EXPECT_EQ(testutil::ReadFile("out"), expected);
+}
+
 TEST_F(TextWriterTest, CreateEmptiesALongerFile) {
   testutil::WriteFile("out", std::string(1000, 'x'));
   TextWriter w(buffer_, sizeof(buffer_));
