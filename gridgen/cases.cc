@@ -59,16 +59,20 @@ void BuildUniformCells(Grid& g, RandomState& random, std::int32_t h1, std::int32
                        std::int32_t n) {
   constexpr std::uint8_t kBase = 100;
   SetPatternSize(g, h1, w1);
-  // The limits are read once up front; nothing in the loops touches them.
+  // The limits are read once up front; nothing in the loops touches them. The state is drawn
+  // from a local copy: a cell store could alias the caller's, which would then go through
+  // memory on every draw.
+  RandomState state = random;
   const std::int32_t rows1 = g.h1, cols1 = g.w1;
   for (std::int32_t r = 1; r <= rows1; ++r) {
-    for (std::int32_t c = 1; c <= cols1; ++c) StoreDrawn(PatternCell(g, r, c), random, n, kBase);
+    for (std::int32_t c = 1; c <= cols1; ++c) StoreDrawn(PatternCell(g, r, c), state, n, kBase);
   }
   SetImageSize(g, 500, 500);
   const std::int32_t rows2 = g.h2, cols2 = g.w2;
   for (std::int32_t r = 1; r <= rows2; ++r) {
-    for (std::int32_t c = 1; c <= cols2; ++c) StoreDrawn(ImageCell(g, r, c), random, n, kBase);
+    for (std::int32_t c = 1; c <= cols2; ++c) StoreDrawn(ImageCell(g, r, c), state, n, kBase);
   }
+  random = state;
 }
 
 // All 1s, and an L x L lattice of 8s in the Image whose step is the Pattern's own size.

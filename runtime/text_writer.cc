@@ -149,12 +149,34 @@ inline bool IsRun(const std::uint8_t* c) {
   return ((a ^ same) | (b ^ same)) == 0;
 }
 
-// kRunCells spaced cells: one copy when they are a run, else in pairs.
+// Whether the kRunCells cells at `c` all have three digits (100 and over). Per byte, the
+// top bit is set where the byte is 128 or over, or where its low seven bits are 100 or over,
+// which adding 28 carries into the top bit; no sum carries into the next byte.
+inline bool AllThreeDigits(const std::uint8_t* c) {
+  constexpr std::uint64_t kTop = 0x8080808080808080u;
+  constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7fu;
+  constexpr std::uint64_t kTo128 = 0x1c1c1c1c1c1c1c1cu;  // 128 - 100 in every byte
+  std::uint64_t a, b;
+  std::memcpy(&a, c, sizeof(a));
+  std::memcpy(&b, c + sizeof(a), sizeof(b));
+  const std::uint64_t a_top = (a | ((a & kLow) + kTo128)) & kTop;
+  const std::uint64_t b_top = (b | ((b & kLow) + kTo128)) & kTop;
+  return (a_top & b_top) == kTop;
+}
+
+// kRunCells spaced cells: one copy when they are a run; four bytes each, at fixed places,
+// when all have three digits; else in pairs.
 inline char* PutSixteenCells(char* p, const std::uint8_t* c) {
   if (IsRun(c)) {
     const RunText& run = kRunTexts.of[c[0]];
     std::memcpy(p, run.text, sizeof(run.text));
     return p + run.length;
+  }
+  if (AllThreeDigits(c)) {
+    for (std::size_t k = 0; k < kRunCells; ++k) {
+      std::memcpy(p + kCellRoom * k, kSpaceByteText[c[k]].text, kCellRoom);
+    }
+    return p + kCellRoom * kRunCells;
   }
   for (std::size_t k = 0; k < kRunCells; k += 2) {
     p = PutCellPair(p, kSpaceByteText[c[k]], kSpaceByteText[c[k + 1]]);

@@ -74,13 +74,16 @@ TEST_F(TextWriterTest, CellRowsAndLineEndsAcrossBufferBoundaries) {
 }
 
 // Runs of equal cells of every length around the 16-cell copy, of one-, two- and three-digit
-// values, broken by a different cell at every place, across the buffer's boundaries.
+// values, broken by another cell at every place (three-digit runs also by a two-digit one),
+// across the buffer's boundaries.
 TEST_F(TextWriterTest, RunsOfEqualCellsAcrossBufferBoundaries) {
+  const std::uint8_t kRunAndBreak[][2] = {{0, 1},    {7, 6},    {42, 43},
+                                          {99, 100}, {100, 99}, {255, 254}};
   std::vector<std::uint8_t> cells;
-  for (int value : {0, 7, 42, 100, 255}) {
+  for (const auto& run_and_break : kRunAndBreak) {
     for (std::size_t run = 1; run <= 40; ++run) {
-      cells.insert(cells.end(), run, static_cast<std::uint8_t>(value));
-      cells.push_back(static_cast<std::uint8_t>(value ^ 1));
+      cells.insert(cells.end(), run, run_and_break[0]);
+      cells.push_back(run_and_break[1]);
     }
   }
   std::string expected;
