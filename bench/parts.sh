@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Where gridcount's CPU time goes on the generated file, part by part (start and exit, read,
+# parse, count, output; see bench/parts.py), now and at COMMIT:
+#   bash bench/parts.sh COMMIT
+# Both builds are sampled with `perf record -g` in ROUNDS rounds of RUNS runs each, taking
+# turns, so that load from other work falls on both alike. AVX2_ONLY=1 leaves the AVX-512
+# kernels of both builds unused, as bench/against.sh does. Needs perf (linux-perf) and
+# permission to sample the kernel (perf_event_paranoid at most 1, or root).
+[ $# -eq 1 ] || { echo "usage: bash bench/parts.sh COMMIT" >&2; exit 2; }
+command -v perf >/dev/null || { echo "missing perf: apt-get install linux-perf" >&2; exit 2; }
+if [ "${AVX2_ONLY:-0}" = 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
+fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+before=$1
+avx512=ON
+[ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
+cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
+cmake --build "$build" >/dev/null
+no_avx512() { grep -q GRIDTOOLS_AVX512 CMakeLists.txt && old_cmake_args=(-DGRIDTOOLS_AVX512=OFF) || true; }
+if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
+
+"$build/gridgen"
+runs=${RUNS:-10}
+rounds=${ROUNDS:-5}
+sample() {  # sample BIN OUT: appends perf's samples of RUNS runs of BIN to OUT
+  perf record -q -g -F "${FREQUENCY:-10000}" -o perf.data -- \
+    sh -c "for i in \$(seq $runs); do $1 >/dev/null; done" >/dev/null 2>&1
+  perf script -i perf.data -F comm,period,ip,sym,dso >>"$2" 2>/dev/null
+}
+for round in $(seq "$rounds"); do
+  sample "$old_build/gridcount" before.txt
+  sample "$build/gridcount" now.txt
+done
+python3 "$root/bench/parts.py" $((runs * rounds)) <before.txt >before.parts
+python3 "$root/bench/parts.py" $((runs * rounds)) <now.txt >now.parts
+printf '%-16s %10s %10s %8s\n' part "at $before" now ratio
+# Both files list the parts in one order.
+paste before.parts now.parts |
+  awk -F'\t' '{ printf "%-16s %7.2f ms %7.2f ms %8s\n", $1, $2, $4, ($2 > 0 ? sprintf("%.2f", $4 / $2) : "-") }'
+echo "(CPU time per run; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs);" \
+  "AVX-512 kernels $( [ "$avx512" = ON ] && echo "used where the CPU has them" || echo "left unused"))"
