@@ -29,3 +29,10 @@ source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
 source "$root/tests/stages/reproducible.sh"
 check_reproducible
+
+# Controls made wrong on purpose, one for each kind of comparison the checks above make: a
+# check weakened so that it passes one fails this stage.
+source "$root/tests/stages/controls.sh"
+bash tests/cases/controls.sh build-test
+check_package_controls build-test "$(dpkg --print-architecture)"
+check_reproducible_controls build-test build-dladdr

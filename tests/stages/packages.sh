@@ -54,6 +54,52 @@ check_manuals() {
   return $status
 }
 
+# unfixable_tag BUILD_DIR: the lintian error that the build's programs cannot help: none, or
+# statically-linked-binary for a build linked statically.
+unfixable_tag() {
+  if [[ $(readelf -l "$1/gridgen") == *"program interpreter"* ]]; then
+    echo none
+  else
+    echo statically-linked-binary
+  fi
+}
+
+# check_lintian DEB UNFIXABLE: lintian reports no error and no warning but the tag UNFIXABLE.
+check_lintian() {
+  local deb=$1 unfixable=$2 status=0 report lintian_status=0 bad
+  report=$(lintian --allow-root --fail-on none --display-info --pedantic "$deb" 2>&1) || lintian_status=$?
+  echo "lintian on $(basename "$deb"):"
+  sed 's/^/  /' <<<"${report:-(nothing)}"
+  [ "$lintian_status" = 0 ] || { echo "FAIL: lintian could not check $deb"; status=1; }
+  bad=$(grep -E '^[EW]: ' <<<"$report" | grep -vE "^E: [^ ]+ $unfixable " || true)
+  [ -z "$bad" ] || { echo "FAIL: lintian reports errors or warnings on $deb: ${bad//$'\n'/; }"; status=1; }
+  return $status
+}
+
+# check_depends DEB UNFIXABLE: a package of static programs depends on nothing; any other on
+# versions of libc6 and of every other package it names.
+check_depends() {
+  local deb=$1 unfixable=$2 depends bad
+  depends=$(dpkg-deb -f "$deb" Depends)
+  if [ "$unfixable" = statically-linked-binary ]; then
+    [ -z "$depends" ] || { echo "FAIL: $deb of static programs depends on $depends"; return 1; }
+  else
+    bad=$(sed 's/, /\n/g' <<<"$depends" | grep -Ev '^[a-z0-9.+-]+ \(>= [0-9][^)]*\)$' || true)
+    if [ -n "$bad" ] || [[ $depends != *"libc6 (>= "* ]]; then
+      echo "FAIL: $deb depends on \"$depends\", not on versions of libc6 and the others"
+      return 1
+    fi
+  fi
+}
+
+# check_deb_name DEB ARCH: the file is named as Debian names packages, by the version its
+# control fields give and the architecture ARCH.
+check_deb_name() {
+  local deb=$1 arch=$2
+  [ "$(basename "$deb")" = "gridtools_$(dpkg-deb -f "$deb" Version)_${arch}.deb" ] ||
+    { echo "FAIL: $deb is not named as Debian names packages"; return 1; }
+}
+
 # check_deb DEB BUILD_DIR: lintian reports no error and no warning (a build linked
 # statically cannot help statically-linked-binary); the dependencies carry versions; the
 # manual pages render from the unpacked package; the changelog and the manual pages name
@@ -61,27 +107,10 @@ check_manuals() {
 # SOURCE_DATE_EPOCH). No grep -q at the end of a pipe: under pipefail the writer it leaves
 # behind could fail the check.
 check_deb() {
-  local deb=$1 build=$2 status=0 report lintian_status=0 unfixable=none bad
-  [[ $(readelf -l "$build/gridgen") == *"program interpreter"* ]] ||
-    unfixable=statically-linked-binary
-  report=$(lintian --allow-root --fail-on none --display-info --pedantic "$deb" 2>&1) || lintian_status=$?
-  echo "lintian on $(basename "$deb"):"
-  sed 's/^/  /' <<<"${report:-(nothing)}"
-  [ "$lintian_status" = 0 ] || { echo "FAIL: lintian could not check $deb"; status=1; }
-  bad=$(grep -E '^[EW]: ' <<<"$report" | grep -vE "^E: [^ ]+ $unfixable " || true)
-  [ -z "$bad" ] || { echo "FAIL: lintian reports errors or warnings on $deb"; status=1; }
-
-  local depends
-  depends=$(dpkg-deb -f "$deb" Depends)
-  if [ "$unfixable" = statically-linked-binary ]; then
-    [ -z "$depends" ] || { echo "FAIL: $deb of static programs depends on $depends"; status=1; }
-  else
-    bad=$(sed 's/, /\n/g' <<<"$depends" | grep -Ev '^[a-z0-9.+-]+ \(>= [0-9][^)]*\)$' || true)
-    if [ -n "$bad" ] || [[ $depends != *"libc6 (>= "* ]]; then
-      echo "FAIL: $deb depends on \"$depends\", not on versions of libc6 and the others"
-      status=1
-    fi
-  fi
+  local deb=$1 build=$2 status=0 unfixable
+  unfixable=$(unfixable_tag "$build")
+  check_lintian "$deb" "$unfixable" || status=1
+  check_depends "$deb" "$unfixable" || status=1
 
   local unpacked version
   unpacked=$(mktemp -d)
@@ -133,8 +162,7 @@ check_packages() {
     holds_manuals "$listing" || { echo "FAIL: $deb lacks a manual page"; status=1; }
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
       { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
-    [ "$(basename "$deb")" = "gridtools_$(dpkg-deb -f "$deb" Version)_${arch}.deb" ] ||
-      { echo "FAIL: $deb is not named as Debian names packages"; status=1; }
+    check_deb_name "$deb" "$arch" || status=1
     check_deb "$deb" "$build" || status=1
   fi
   [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools[-_]*.{tar.gz,deb,zip} 2>/dev/null | xargs))"

@@ -3,12 +3,12 @@
 #   check_reproducible
 # copies the working tree (the files git tracks or would add) to two folders at different
 # paths, builds gridgen and gridcount and their packages in each, the second some seconds
-# after the first, and compares the programs and the packages byte for byte. Both build
-# under umask 022, as dpkg-buildpackage does: CPack gives its archives the modes of the
-# files it makes.
+# after the first, and compares the programs and the packages byte for byte (compare_builds).
+# Both build under umask 022, as dpkg-buildpackage does: CPack gives its archives the modes of
+# the files it makes.
 
 check_reproducible() {
-  local work status=0 copy file
+  local work status=0 copy
   work=$(mktemp -d)
   local copies=("$work/one/gridtools" "$work/two/a/longer/path/src")
   for copy in "${copies[@]}"; do
@@ -21,15 +21,27 @@ check_reproducible() {
       cd "$copy/build" && cpack >cpack.log 2>&1) ||
       { echo "FAIL: the build in $copy"; rm -rf "$work"; return 1; }
   done
-  local names=()
-  for file in "${copies[0]}"/build/{gridgen,gridcount,gridtools[-_]*.{tar.gz,deb}}; do
-    names+=("$(basename "$file")")
-  done
-  for file in "${names[@]}"; do
-    cmp "${copies[0]}/build/$file" "${copies[1]}/build/$file" ||
-      { echo "FAIL: $file differs between two builds of the same tree"; status=1; }
-  done
-  [ "$status" = 0 ] && echo "ok: two builds from different folders give the same ${names[*]}"
+  compare_builds "${copies[0]}/build" "${copies[1]}/build" || status=1
+  [ "$status" = 0 ] &&
+    echo "ok: two builds from different folders give the same $(build_outputs "${copies[0]}/build" | xargs)"
   rm -rf "$work"
+  return $status
+}
+
+# build_outputs BUILD_DIR: the names of the programs and the packages a build made, one a line.
+build_outputs() {
+  local file
+  for file in "$1"/{gridgen,gridcount,gridtools[-_]*.{tar.gz,deb}}; do
+    basename "$file"
+  done
+}
+
+# compare_builds ONE TWO: whether each program and package of the build ONE has the same bytes
+# as the one of its name in the build TWO; names each that differs.
+compare_builds() {
+  local one=$1 two=$2 file status=0
+  while read -r file; do
+    cmp "$one/$file" "$two/$file" || { echo "FAIL: $file differs between the two builds"; status=1; }
+  done < <(build_outputs "$one")
   return $status
 }

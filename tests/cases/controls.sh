@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Shows that run.sh fails a case for each kind of comparison it makes. Each folder under
+# controls/ is a case that is wrong in exactly one way, with two more files that run.sh does
+# not read: `reason`, an extended regular expression that the first line of what run.sh says
+# about the case must match, and `beside` (optional), the cases of other sets, one a line,
+# that run with it (a place is compared with the places that other cases name).
+#   controls.sh [--suffix .exe] BIN_DIR [PREFIX...]
+# runs run.sh on each control alone, against the programs in BIN_DIR through PREFIX, and
+# fails unless run.sh fails that control, and only it, for its reason and no other one.
+set -euo pipefail
+cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+options=()
+if [ "${1:-}" = --suffix ]; then
+  options=(--suffix "$2")
+  shift 2
+fi
+[ $# -ge 1 ] || { echo "usage: controls.sh [--suffix .exe] BIN_DIR [PREFIX...]" >&2; exit 2; }
+
+# Every control's reason: a line of run.sh that matches another control's reason than its own
+# shows a control wrong in more than one way.
+reasons=()
+for dir in "$cases_root"/controls/*/; do
+  reasons+=("$(cat "$dir/reason")")
+done
+
+# said_about NAME OUTPUT: the lines run.sh printed under "FAIL: NAME", without their indent.
+said_about() {
+  awk -v head="FAIL: $1" '$0 == head { on = 1; next } on && /^  / { print substr($0, 3); next } { on = 0 }' <<<"$2"
+}
+
+failed=0
+for dir in "$cases_root"/controls/*/; do
+  dir=${dir%/}
+  name=controls/${dir##*/}
+  reason=$(cat "$dir/reason")
+  beside=()
+  [ -f "$dir/beside" ] && mapfile -t beside <"$dir/beside"
+  only=(--only "$name")
+  for other in "${beside[@]}"; do only+=(--only "$other"); done
+  status=0
+  output=$(bash "$cases_root/run.sh" "${options[@]}" --jobs 1 --set all --set controls "${only[@]}" "$@" 2>&1) ||
+    status=$?
+  said=$(said_about "$name" "$output")
+  fault=
+  if [ "$status" != 1 ] || [ -z "$said" ]; then
+    fault="run.sh ended with status $status and did not fail it"
+  elif ! head -1 <<<"$said" | grep -Eq -- "$reason"; then
+    fault="run.sh failed it, but not first for the reason /$reason/"
+  else
+    for other in "${reasons[@]}"; do
+      [ "$other" = "$reason" ] && continue
+      if grep -Ev -- "$reason" <<<"$said" | grep -Eq -- "$other"; then
+        fault="run.sh failed it for another reason too: /$other/"
+      fi
+    done
+    for other in "${beside[@]}"; do
+      grep -qxF "ok: $other" <<<"$output" || fault="the case $other beside it did not pass"
+    done
+  fi
+  if [ -n "$fault" ]; then
+    echo "FAIL: control $name: $fault"
+    sed 's/^/  | /' <<<"$output"
+    failed=$((failed + 1))
+  else
+    echo "ok: control $name fails: $(head -1 <<<"$said")"
+  fi
+done
+echo "${#reasons[@]} controls against $1: $((${#reasons[@]} - failed)) failed as they must, $failed did not"
+[ "$failed" = 0 ]

@@ -1,0 +1,103 @@
+# Shared by the stages: controls that the package check and the reproducible-build check must
+# fail, each wrong in one way, so that a check weakened unseen fails the stage. Source it after
+# lib.sh, packages.sh and reproducible.sh.
+#   check_package_controls BUILD_DIR DEB_ARCH
+#   check_reproducible_controls BUILD_DIR OTHER_BUILD_DIR
+
+# must_fail CONTROL REASON COMMAND...: COMMAND, a check, fails and says why in a line
+# "FAIL: ..." that matches the extended regular expression REASON.
+must_fail() {
+  local control=$1 reason=$2 said status=0
+  shift 2
+  said=$("$@" 2>&1) || status=$?
+  if [ "$status" = 0 ]; then
+    echo "FAIL: control $control: $1 passed it"
+  elif ! grep -E '^FAIL: ' <<<"$said" | grep -Eq -- "$reason"; then
+    echo "FAIL: control $control: $1 failed it, but not for /$reason/"
+  else
+    echo "ok: control $control fails: $(grep -E '^FAIL: ' <<<"$said" | grep -E -- "$reason" | head -1)"
+    return 0
+  fi
+  sed 's/^/  | /' <<<"$said"
+  return 1
+}
+
+# remade_deb DEB OUT [FIELD VALUE]: DEB unpacked and packed again as OUT, with its control
+# field FIELD set to VALUE if given.
+remade_deb() {
+  local deb=$1 out=$2 field=${3:-} value=${4:-} tree
+  tree=$(mktemp -d)
+  dpkg-deb -R "$deb" "$tree"
+  if [ -n "$field" ]; then
+    if grep -q "^$field:" "$tree/DEBIAN/control"; then
+      sed -i "s/^$field: .*/$field: $value/" "$tree/DEBIAN/control"
+    else
+      echo "$field: $value" >>"$tree/DEBIAN/control"
+    fi
+  fi
+  dpkg-deb --root-owner-group -b "$tree" "$out" >/dev/null
+  rm -rf "$tree"
+}
+
+# check_package_controls BUILD_DIR DEB_ARCH: the build's .deb, packed again unchanged, passes
+# lintian, the dependency check and the name check, so that what the controls change is all
+# that differs: one control field that lintian warns about, dependencies without a version, and
+# names that Debian does not give a package.
+check_package_controls() {
+  local build=$1 arch=$2 deb work version unfixable status=0 depends name
+  deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb in $build for the controls"; return 1; }
+  work=$(mktemp -d)
+  version=$(dpkg-deb -f "$deb" Version)
+  unfixable=$(unfixable_tag "$build")
+  depends=$(dpkg-deb -f "$deb" Depends)
+  local right=$work/right/gridtools_${version}_$arch.deb
+  mkdir -p "$work/right"
+  remade_deb "$deb" "$right"
+  { check_lintian "$right" "$unfixable" && check_depends "$right" "$unfixable" &&
+    check_deb_name "$right" "$arch"; } >"$work/right.log" 2>&1 ||
+    { cat "$work/right.log"; echo "FAIL: $deb packed again fails the package checks"; status=1; } &&
+    echo "ok: $deb packed again passes the checks the controls fail"
+
+  mkdir -p "$work/warned"
+  remade_deb "$deb" "$work/warned/$(basename "$right")" Priority extra
+  must_fail "a lintian warning" '^FAIL: lintian .*W: gridtools: priority-extra-is-replaced-by-priority-optional' \
+    check_lintian "$work/warned/$(basename "$right")" "$unfixable" || status=1
+
+  # A package of static programs must depend on nothing: any of these is wrong there too.
+  local row
+  for row in "another package without a version|${depends:+$depends, }libstdc++6" \
+    "libc6 without a version|libc6" "no libc6|libstdc++6 (>= 12)"; do
+    mkdir -p "$work/depends"
+    remade_deb "$deb" "$work/depends/$(basename "$right")" Depends "${row#*|}"
+    must_fail "depends on ${row%%|*}" '^FAIL: .* depends on ' \
+      check_depends "$work/depends/$(basename "$right")" "$unfixable" || status=1
+  done
+
+  for name in "gridtools-$version-Linux.deb" "gridtools_$version.deb" "gridtools_${version}_all.deb" \
+    "gridtools_${version}_$arch.ddeb" "grid-tools_${version}_$arch.deb"; do
+    [ "$name" != "$(basename "$right")" ] || continue
+    cp "$right" "$work/$name"
+    must_fail "named $name" '^FAIL: .* is not named as Debian names packages$' \
+      check_deb_name "$work/$name" "$arch" || status=1
+  done
+  rm -rf "$work"
+  return $status
+}
+
+# check_reproducible_controls BUILD_DIR OTHER_BUILD_DIR: two builds configured differently must
+# differ in each program and package compare_builds compares. OTHER_BUILD_DIR's packages are
+# made here when it has none.
+check_reproducible_controls() {
+  local one=$1 two=$2 said status=0 file
+  ls "$two"/gridtools_*.deb >/dev/null 2>&1 || (cd "$two" && cpack >cpack.log 2>&1) ||
+    { cat "$two/cpack.log"; echo "FAIL: cpack in $two"; return 1; }
+  said=$(compare_builds "$one" "$two" 2>&1) &&
+    { echo "FAIL: control two different builds: compare_builds passed them"; return 1; }
+  while read -r file; do
+    grep -qxF "FAIL: $file differs between the two builds" <<<"$said" ||
+      { echo "FAIL: control two different builds: compare_builds did not tell their $file apart"; status=1; }
+  done < <(build_outputs "$one")
+  [ "$status" = 0 ] && echo "ok: control two different builds fails: compare_builds tells apart their" \
+    "$(build_outputs "$one" | xargs)"
+  return $status
+}
