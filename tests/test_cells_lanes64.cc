@@ -65,16 +65,6 @@ struct Lanes64 {
       if (Bit(m, t)) out[t] = v.lane[t];
     }
   }
-  static std::uint64_t Deposit(std::uint64_t bits, std::uint64_t m) {
-    std::uint64_t r = 0;
-    for (int t = 0; t < kLanes; ++t) {
-      if (Bit(m, t)) {
-        r |= (bits & 1) << t;
-        bits >>= 1;
-      }
-    }
-    return r;
-  }
 };
 
 }  // namespace

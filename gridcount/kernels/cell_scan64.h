@@ -14,8 +14,6 @@
 //   Compress(m, v)       the lanes of v whose bit of m is set, in order, packed into the first
 //                        lanes; 0 in the lanes after them
 //   Store(out, m, v)     out[t] = lane t of v where bit t of m is set; no other byte written
-//   Deposit(bits, m)     the low bits of `bits` in turn at the set bits of m, lowest first
-//                        (bits past the count of m's set bits are ignored)
 //
 // As for the kernels (gridcount/kernels/ops.h), every instantiation names its file's own V, in
 // its unnamed namespace, and the template calls only compiler builtins and V, so no copy
@@ -71,7 +69,6 @@ constexpr bool ScanOps() {
   static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Permute)) != 0, "Permute");
   static_assert(sizeof(static_cast<Vec (*)(Mask, Vec)>(&V::Compress)) != 0, "Compress");
   static_assert(sizeof(static_cast<void (*)(std::uint8_t*, Mask, Vec)>(&V::Store)) != 0, "Store");
-  static_assert(sizeof(static_cast<Mask (*)(Mask, Mask)>(&V::Deposit)) != 0, "Deposit");
   return true;
 }
 
@@ -102,14 +99,12 @@ std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::
     // odd byte; at the window's last byte what follows is unknown, so no token ends there.
     std::uint64_t taken = digits & ~(digits >> 1) & blanks >> 1 & before_odd >> 1;
     if (taken == 0) break;
-    // A token has a blank after it, so a window holds at most 32: every shift below is short
-    // of 64.
+    // A token has a blank after it, so a window holds at most 32 and the store's mask below
+    // fits.
     std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
     const std::size_t room = count - n;
-    if (cells > room) {
-      taken = V::Deposit((std::uint64_t{1} << room) - 1, taken);
-      cells = room;
-    }
+    // Only at a row's end: the tokens past the row's last cell are left for its next row.
+    for (; cells > room; --cells) taken &= ~(std::uint64_t{1} << (63 - __builtin_clzll(taken)));
 
     // At each digit, its value plus ten times the digit before it and a hundred times the one
     // before that, where those are digits of the same run; the masks zero the lanes whose

@@ -29,7 +29,6 @@ struct V {
   static void Store(std::uint8_t* out, std::uint64_t m, Vec v) {
     _mm512_mask_storeu_epi8(out, m, v);
   }
-  static std::uint64_t Deposit(std::uint64_t bits, std::uint64_t m) { return _pdep_u64(bits, m); }
 };
 
 }  // namespace
