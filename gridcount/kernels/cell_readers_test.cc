@@ -1,6 +1,6 @@
-// Every cell reader this CPU runs against the token-by-token read, the reference: the same
-// cells, values, errors and end on random awkward texts through many buffer sizes, and each
-// vector scanner alone against what the reader would take.
+// Every cell reader this CPU runs, and the emulated AVX-512 scanner, against the token-by-token
+// read, the reference: the same cells, values, errors and end on random awkward texts through
+// many buffer sizes, and each vector scanner alone against what the reader would take.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "runtime/text_reader.h"
 #include "tests/read_trace.h"
 #include "tests/runtime_test_hooks.h"
+#include "tests/test_cells_lanes64.h"
 #include "tests/test_util.h"
 
 namespace gridcount {
@@ -139,16 +140,16 @@ class CellReadersTest : public ::testing::Test {
   bool ReadAlike(const std::string& text, const std::string& what,
                  const std::vector<std::size_t>& capacities) {
     testutil::WriteFile("in", text);
-    const CellReaderList readers = AvailableCellReaders();
-    const CellReader& reference = *readers.at[readers.size - 1];
+    const std::vector<CellReader> readers = CellReadersUnderTest();
+    const CellReader& reference = readers.back();
     for (std::size_t capacity : capacities) {
       for (std::size_t cells : kRowWidths) {
         const std::string want = Trace(reference, capacity, cells);
-        for (const CellReader* reader : readers) {
-          if (reader == &reference) continue;
-          const std::string got = Trace(*reader, capacity, cells);
+        for (const CellReader& reader : readers) {
+          if (&reader == &reference) continue;
+          const std::string got = Trace(reader, capacity, cells);
           if (got != want) {
-            ADD_FAILURE() << reader->name << " reads otherwise than " << reference.name << " on "
+            ADD_FAILURE() << reader.name << " reads otherwise than " << reference.name << " on "
                           << what << ", buffer " << capacity << ", rows of " << cells
                           << " cells; text '" << Shown(text) << "'\n got:\n"
                           << got << "\n want:\n"
@@ -225,10 +226,8 @@ TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
     plain.push_back(text);
     texts.push_back(text);
   }
-  int scanners = 0;
-  for (const CellReader* reader : AvailableCellReaders()) {
-    if (reader->scan == nullptr) continue;
-    ++scanners;
+  for (const CellReader& reader : CellReadersUnderTest()) {
+    if (reader.scan == nullptr) continue;
     for (const std::string& text : texts) {
       // Exactly the text's bytes, so that a read past its end is a fault for the sanitizers.
       const std::vector<unsigned char> bytes(text.begin(), text.end());
@@ -237,20 +236,20 @@ TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
         for (std::size_t count : {1u, 2u, 7u, 16u, 33u, 1000u}) {
           std::vector<std::uint8_t> out(count, 0);
           const unsigned char* p = bytes.data() + start;
-          const std::size_t got = reader->scan(&p, end, out.data(), count);
-          ASSERT_LE(got, count) << reader->name;
+          const std::size_t got = reader.scan(&p, end, out.data(), count);
+          ASSERT_LE(got, count) << reader.name;
           const unsigned char* want_p = bytes.data() + start;
           for (std::size_t k = 0; k < got; ++k) {
             std::uint32_t value = 0;
             want_p = ShortNumberAt(want_p, end, &value);
-            ASSERT_NE(want_p, nullptr) << reader->name << " took a token the reader leaves, cell "
+            ASSERT_NE(want_p, nullptr) << reader.name << " took a token the reader leaves, cell "
                                        << k << " from " << start << " of '" << Shown(text) << "'";
             ASSERT_EQ(out[k], static_cast<std::uint8_t>(value))
-                << reader->name << ", cell " << k << " from " << start << " of '" << Shown(text)
+                << reader.name << ", cell " << k << " from " << start << " of '" << Shown(text)
                 << "'";
           }
           ASSERT_EQ(p - bytes.data(), want_p - bytes.data())
-              << reader->name << " stops elsewhere than after its last token, " << got
+              << reader.name << " stops elsewhere than after its last token, " << got
               << " cells from " << start << " of '" << Shown(text) << "'";
         }
       }
@@ -259,12 +258,11 @@ TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
       const std::vector<unsigned char> bytes(text.begin(), text.end());
       const unsigned char* p = bytes.data();
       std::vector<std::uint8_t> out(bytes.size());
-      reader->scan(&p, bytes.data() + bytes.size(), out.data(), out.size());
+      reader.scan(&p, bytes.data() + bytes.size(), out.data(), out.size());
       EXPECT_LE(bytes.data() + bytes.size() - p, 64)
-          << reader->name << " leaves plain text to the reader: '" << text << "'";
+          << reader.name << " leaves plain text to the reader: '" << text << "'";
     }
   }
-  if (scanners == 0) GTEST_SKIP() << "no cell scanner in this build for this CPU";
 }
 
 }  // namespace

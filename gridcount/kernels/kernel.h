@@ -43,6 +43,8 @@ enum InstructionSet : std::uint32_t {
   kSse2 = 1u << 0,
   kAvx2 = 1u << 1,    // with BMI1, BMI2 and POPCNT, which every AVX2 CPU has
   kAvx512 = 1u << 2,  // F, BW and VL
+  kAvx512Vbmi = 1u << 3,
+  kAvx512Vbmi2 = 1u << 4,
 };
 
 struct Kernel {

@@ -12,7 +12,9 @@ std::int32_t CountAvx2Blocks(const Grids&, const CaseShape&, AnchorRows, CaseScr
 std::int32_t CountAvx2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 std::int32_t CountSse2(const Grids&, const CaseShape&, AnchorRows, CaseScratch&);
 
-// A CellScanner (runtime/text_reader.h).
+// CellScanners (runtime/text_reader.h).
+std::size_t ScanCellsAvx512(const unsigned char**, const unsigned char*, std::uint8_t*,
+                            std::size_t);
 std::size_t ScanCellsAvx2(const unsigned char**, const unsigned char*, std::uint8_t*, std::size_t);
 
 namespace {
@@ -31,7 +33,9 @@ const Kernel kTable[] = {
     kScalarKernel,
 };
 
+// The AVX-512 scanner's file is compiled for BMI2 and POPCNT too, which kAvx2 stands for.
 const CellReader kCellReaders[] = {
+    {"avx512-vbmi2", ScanCellsAvx512, kAvx2 | kAvx512 | kAvx512Vbmi | kAvx512Vbmi2},
     {"avx2", ScanCellsAvx2, kAvx2},
     kTokenByTokenReader,
 };
@@ -45,10 +49,13 @@ std::uint32_t Probe() {
     sets |= kAvx2;
   }
   // __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
-  // GRIDTOOLS_AVX512=OFF leaves the AVX-512 kernel built but unused, as on a CPU without it.
+  // GRIDTOOLS_AVX512=OFF leaves the AVX-512 kernel and cell scanner built but unused, as on a
+  // CPU without them.
   if (GRIDTOOLS_AVX512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl")) {
     sets |= kAvx512;
+    if (__builtin_cpu_supports("avx512vbmi")) sets |= kAvx512Vbmi;
+    if (__builtin_cpu_supports("avx512vbmi2")) sets |= kAvx512Vbmi2;
   }
   return sets;
 }

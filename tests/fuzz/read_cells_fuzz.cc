@@ -1,17 +1,20 @@
 // Fuzz target: arbitrary bytes read as gridcount's loader reads them, in rows of cells, once
-// with each cell reader this CPU runs and once token by token, the reference; every read must
+// with each cell reader this CPU runs, once with the emulated AVX-512 scanner, so that its
+// algorithm runs on every CPU, and once token by token, the reference; every read must
 // give the same cells, values, errors and end. The first byte chooses the row width, the
 // second the read buffer's capacity; the rest is the text, held in memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gridcount/kernels/table.h"
 #include "runtime/text_reader.h"
 #include "tests/fuzz/in_memory_os.h"
 #include "tests/read_trace.h"
 #include "tests/runtime_test_hooks.h"
+#include "tests/test_cells_lanes64.h"
 
 namespace {
 
@@ -40,17 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cells = data[0] < 240 ? 1 + data[0] % kNarrowRows : kWideRow;
   const std::size_t capacity = rt::TextReader::kMinCapacity + data[1];
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const gridcount::CellReaderList readers = gridcount::AvailableCellReaders();
-  const gridcount::CellReader& reference = *readers.at[readers.size - 1];
+  static const std::vector<gridcount::CellReader> readers = gridcount::CellReadersUnderTest();
+  const gridcount::CellReader& reference = readers.back();
   const std::string want = Trace(text, reference, capacity, cells);
-  for (const gridcount::CellReader* reader : readers) {
-    if (reader == &reference) continue;
-    const std::string got = Trace(text, *reader, capacity, cells);
+  for (const gridcount::CellReader& reader : readers) {
+    if (&reader == &reference) continue;
+    const std::string got = Trace(text, reader, capacity, cells);
     if (got != want) {
       std::fprintf(
           stderr,
           "%s reads otherwise than %s, buffer %zu, rows of %zu cells\n got:\n%s\n want:\n%s\n",
-          reader->name, reference.name, capacity, cells, got.c_str(), want.c_str());
+          reader.name, reference.name, capacity, cells, got.c_str(), want.c_str());
       std::abort();
     }
   }

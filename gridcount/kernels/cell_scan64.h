@@ -1,0 +1,128 @@
+// The 64-byte cell scanner: one window of text a step, it takes every token of one to three
+// digits that ends in a blank before the first byte of anything else, and compresses the
+// tokens' values into the cells. Written over an op struct `V` of 64 byte lanes, so that the
+// tests run it on any CPU through a portable struct and only the thin AVX-512 one needs the CPU.
+//
+//   Vec                  64 bytes
+//   Load(p)              the 64 bytes from p, unaligned
+//   Broadcast(b)         b in every lane
+//   Add(a, b), Sub(a, b) lane by lane, modulo 256
+//   AtMost(a, b)         lane mask: bit t set where lane t of a <= lane t of b, unsigned
+//   Equal(a, b)          lane mask: bit t set where lane t of a == lane t of b
+//   ZeroUnless(m, v)     v in the lanes whose bit of m is set, 0 in the others
+//   Permute(index, v)    lane t holds lane (index lane t) % 64 of v
+//   Compress(m, v)       the lanes of v whose bit of m is set, in order, packed into the first
+//                        lanes; 0 in the lanes after them
+//   Store(out, m, v)     out[t] = lane t of v where bit t of m is set; no other byte written
+//
+// As for the kernels (gridcount/kernels/ops.h), every instantiation names its file's own V, in
+// its unnamed namespace, and the template calls only compiler builtins and V, so no copy
+// compiled with one file's instruction-set flags can stand in for another file's.
+#ifndef GRIDCOUNT_KERNELS_CELL_SCAN64_H_
+#define GRIDCOUNT_KERNELS_CELL_SCAN64_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/text_reader.h"
+
+namespace gridcount {
+namespace cell_scan64 {
+
+constexpr int kWindow = 64;
+
+// A whole vector of bytes to load.
+struct Bytes {
+  unsigned char at[kWindow];
+};
+
+// Lane t names lane t - n: a Permute by it moves every byte n lanes up.
+template <class V>
+constexpr Bytes Back(int n) {
+  Bytes b{};
+  for (int t = 0; t < kWindow; ++t) b.at[t] = static_cast<unsigned char>((t - n) & (kWindow - 1));
+  return b;
+}
+
+// Lane d holds d times `factor` in 8 bits, for each digit d: looked up rather than multiplied,
+// as there is no byte multiply.
+template <class V>
+constexpr Bytes Times(int factor) {
+  Bytes b{};
+  for (int d = 0; d <= 9; ++d) b.at[d] = static_cast<unsigned char>(d * factor % 256);
+  return b;
+}
+
+// Each operation of V with exactly the type the scanner calls it with, checked by the
+// compiler alone: a struct that lacks one or gives it another type does not compile.
+template <class V>
+constexpr bool ScanOps() {
+  using Vec = typename V::Vec;
+  using Mask = std::uint64_t;
+  static_assert(sizeof(static_cast<Vec (*)(const unsigned char*)>(&V::Load)) != 0, "Load");
+  static_assert(sizeof(static_cast<Vec (*)(std::uint8_t)>(&V::Broadcast)) != 0, "Broadcast");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Add)) != 0, "Add");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Sub)) != 0, "Sub");
+  static_assert(sizeof(static_cast<Mask (*)(Vec, Vec)>(&V::AtMost)) != 0, "AtMost");
+  static_assert(sizeof(static_cast<Mask (*)(Vec, Vec)>(&V::Equal)) != 0, "Equal");
+  static_assert(sizeof(static_cast<Vec (*)(Mask, Vec)>(&V::ZeroUnless)) != 0, "ZeroUnless");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Permute)) != 0, "Permute");
+  static_assert(sizeof(static_cast<Vec (*)(Mask, Vec)>(&V::Compress)) != 0, "Compress");
+  static_assert(sizeof(static_cast<void (*)(std::uint8_t*, Mask, Vec)>(&V::Store)) != 0, "Store");
+  return true;
+}
+
+// A CellScanner (runtime/text_reader.h) over V.
+template <class V>
+std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                      std::size_t count) {
+  static_assert(ScanOps<V>());
+  using Vec = typename V::Vec;
+  static constexpr Bytes kOneBack = Back<V>(1);
+  static constexpr Bytes kTwoBack = Back<V>(2);
+  static constexpr Bytes kTens = Times<V>(10);
+  static constexpr Bytes kHundreds = Times<V>(100);
+  const unsigned char* p = *pos;
+  std::size_t n = 0;
+  while (n < count && end - p >= kWindow) {
+    const Vec bytes = V::Load(p);
+    const Vec digit = V::Sub(bytes, V::Broadcast('0'));
+    const std::uint64_t digits = V::AtMost(digit, V::Broadcast(9));
+    const std::uint64_t blanks =
+        V::AtMost(bytes, V::Broadcast(0x20)) & ~V::Equal(bytes, V::Broadcast(rt::kEndOfTextByte));
+    // Anything but a digit or a blank (a sign, a letter, 0x1A, a byte from 0x80 up), and the
+    // fourth digit of a run, end what this window can take: that token goes to the reader.
+    const std::uint64_t odd =
+        ~(digits | blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
+    const std::uint64_t before_odd = (odd - 1) & ~odd;
+    // A token is taken where its last digit is followed by a blank that comes before the first
+    // odd byte; at the window's last byte what follows is unknown, so no token ends there.
+    std::uint64_t taken = digits & ~(digits >> 1) & blanks >> 1 & before_odd >> 1;
+    if (taken == 0) break;
+    // A token has a blank after it, so a window holds at most 32 and the store's mask below
+    // fits.
+    std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
+    const std::size_t room = count - n;
+    // Only at a row's end: the tokens past the row's last cell are left for its next row.
+    for (; cells > room; --cells) taken &= ~(std::uint64_t{1} << (63 - __builtin_clzll(taken)));
+
+    // At each digit, its value plus ten times the digit before it and a hundred times the one
+    // before that, where those are digits of the same run; the masks zero the lanes whose
+    // byte before lies outside the window or is no digit.
+    const Vec one_back = V::ZeroUnless(digits << 1, V::Permute(V::Load(kOneBack.at), digit));
+    const Vec two_back =
+        V::ZeroUnless(digits << 1 & digits << 2, V::Permute(V::Load(kTwoBack.at), digit));
+    const Vec values = V::Add(V::Add(digit, V::Permute(one_back, V::Load(kTens.at))),
+                              V::Permute(two_back, V::Load(kHundreds.at)));
+    V::Store(out + n, (std::uint64_t{1} << cells) - 1, V::Compress(taken, values));
+    n += cells;
+    p += kWindow - __builtin_clzll(taken);  // just past the last token taken
+  }
+  *pos = p;
+  return n;
+}
+
+}  // namespace cell_scan64
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_KERNELS_CELL_SCAN64_H_
