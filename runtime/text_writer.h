@@ -75,8 +75,8 @@ class TextWriter {
   const WriteOut write_out_;
   os::File file_ = os::kNoFile;
   bool line_flush_ = false;
-  int error_ = kOk;  // of the write-out that failed; nothing is written after it
-  bool cut_back_ = false;     // whether a failed write-out cuts the file back to whole_
+  int error_ = kOk;            // of the write-out that failed; nothing is written after it
+  bool cut_back_ = false;      // whether a failed write-out cuts the file back to whole_
   std::uint64_t written_ = 0;  // bytes that reached the file, counted when cut_back_
   std::uint64_t whole_ = 0;    // of those, the bytes up to the last line end
 };

@@ -12,8 +12,7 @@
 namespace os {
 namespace fault {
 
-const char* const kKindNames[kKindCount] = {"open",  "create", "read",
-                                            "write", "close",  "truncate"};
+const char* const kKindNames[kKindCount] = {"open", "create", "read", "write", "close", "truncate"};
 
 namespace {
 
@@ -47,8 +46,7 @@ const char* AddFaultFrom(const char* text) {
     int code = 0;
     int used = 0;
     if (std::strncmp(text, kKindNames[k], n) != 0 || text[n] != ':' ||
-        std::sscanf(text + n + 1, "%ld:%d%n", &nth, &code, &used) != 2 || nth <= 0 ||
-        code == 0) {
+        std::sscanf(text + n + 1, "%ld:%d%n", &nth, &code, &used) != 2 || nth <= 0 || code == 0) {
       continue;
     }
     const char* end = text + n + 1 + used;
