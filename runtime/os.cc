@@ -21,6 +21,8 @@ int os::Write(File file, const void* buffer, std::size_t size) {
   return native::Write(file, buffer, size);
 }
 
+int os::Truncate(File file, std::uint64_t length) { return native::Truncate(file, length); }
+
 int os::Close(File file) { return native::Close(file); }
 
 void os::Exit(int status) { native::Exit(status); }

@@ -28,6 +28,11 @@ int CreateForWriting(const char* name, File* file);
 int Read(File file, void* buffer, std::size_t size, std::size_t* got);
 // Writes all `size` bytes, looping over partial writes and interruptions.
 int Write(File file, const void* buffer, std::size_t size);
+// Cuts a file open for writing back to its first `length` bytes, so that a write that
+// failed part way leaves none of its bytes behind. Where a later write would go is left to
+// the layer: a file is not written after a cut.
+// REQUIRES: length is no more than the file holds.
+int Truncate(File file, std::uint64_t length);
 int Close(File file);
 
 File StandardOutput();

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "runtime/base_name.h"
 
@@ -167,6 +168,16 @@ int posix::Write(File file, const void* buffer, std::size_t size) {
     if (n == 0) return rt::kErrIoDevice;  // no progress and no reason: do not spin
     p += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return rt::kOk;
+}
+
+int posix::Truncate(File file, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return rt::kErrInvalidParameter;
+  }
+  while (ftruncate(static_cast<int>(file), static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return FromErrno(errno);
   }
   return rt::kOk;
 }

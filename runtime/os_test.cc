@@ -1,13 +1,16 @@
-// The platform layer's own read and write failures, as the system reports them: a program
-// started without standard output writes to kNoFile and must fail there with a report, not
-// crash or lose the text silently.
+// The platform layer's own calls, as the system answers them: a program started without
+// standard output writes to kNoFile and must fail there with a report, not crash or lose
+// the text silently; a file is cut back to a length.
 #include "runtime/os.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "runtime/error_codes.h"
+#include "tests/test_util.h"
 
 namespace os {
 namespace {
@@ -18,6 +21,24 @@ TEST(Os, ReadAndWriteWithoutAFileFailWithAnInvalidHandle) {
   std::size_t got = 1;
   EXPECT_EQ(Read(kNoFile, &byte, 1, &got), rt::kErrInvalidHandle);
   EXPECT_EQ(got, 0u);
+}
+
+// What the writer relies on when it cuts a file back: the bytes up to the length stay, the
+// rest goes, and a cut to the file's own length changes nothing.
+TEST(Os, TruncateKeepsTheBytesBeforeTheLength) {
+  testutil::ScopedTempDir dir;
+  const std::string text = "1\r\n22\r\n333";
+  for (std::uint64_t length :
+       {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{7}, std::uint64_t{text.size()}}) {
+    File file;
+    ASSERT_EQ(CreateForWriting("out", &file), rt::kOk);
+    ASSERT_EQ(Write(file, text.data(), text.size()), rt::kOk);
+    EXPECT_EQ(Truncate(file, length), rt::kOk) << length;
+    EXPECT_EQ(Close(file), rt::kOk);
+    EXPECT_EQ(testutil::ReadFile("out"), text.substr(0, static_cast<std::size_t>(length)))
+        << length;
+  }
+  EXPECT_EQ(Truncate(kNoFile, 0), rt::kErrInvalidHandle);
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ int win32::Write(File file, const void* buffer, std::size_t size) {
   return rt::kOk;
 }
 
+int win32::Truncate(File file, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(MAXLONGLONG)) return rt::kErrInvalidParameter;
+  // The end of a file is wherever its pointer stands when SetEndOfFile is called.
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(ToHandle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(ToHandle(file))) {
+    return LastError();
+  }
+  return rt::kOk;
+}
+
 int win32::Close(File file) { return CloseHandle(ToHandle(file)) ? rt::kOk : LastError(); }
 
 File win32::StandardOutput() {

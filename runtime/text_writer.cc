@@ -16,6 +16,7 @@ void TextWriter::Create(const char* name) {
     return;
   }
   Attach(file);
+  cut_back_ = write_out_ == WriteOut::kWholeLines;
 }
 
 void TextWriter::Attach(os::File file) {
@@ -23,6 +24,16 @@ void TextWriter::Attach(os::File file) {
   pos_ = begin_;
   line_flush_ = os::IsTerminal(file);
   error_ = kOk;
+  cut_back_ = false;
+  written_ = 0;
+  whole_ = 0;
+}
+
+void TextWriter::CountWritten(const char* to) {
+  const char* line_end = to;
+  while (line_end > begin_ && line_end[-1] != '\n') --line_end;
+  if (line_end > begin_) whole_ = written_ + static_cast<std::uint64_t>(line_end - begin_);
+  written_ += static_cast<std::uint64_t>(to - begin_);
 }
 
 bool TextWriter::WriteOutTo(char* to) {
@@ -30,6 +41,11 @@ bool TextWriter::WriteOutTo(char* to) {
   if (error == kOk) {
     error = is_open() ? os::Write(file_, begin_, static_cast<std::size_t>(to - begin_))
                       : kErrFileNotOpen;
+    if (error == kOk && cut_back_) CountWritten(to);
+    // Part of the failed write may have reached the file: the file is cut back to the last
+    // line end that went out before. Should the cut fail too, the write's failure is still
+    // the one reported, as it is what stopped the run.
+    if (error != kOk && cut_back_ && is_open()) (void)os::Truncate(file_, whole_);
   }
   if (error == kOk) {
     std::size_t rest = static_cast<std::size_t>(pos_ - to);

@@ -20,9 +20,10 @@ class TextWriter {
   static constexpr std::size_t kMinCapacity = 64;
 
   // What a full buffer writes out. With kWholeLines it is every complete line, and a line in
-  // progress moves to the front of the buffer, so that a run that stops leaves no half line
-  // behind (a count cut to its first digits reads as a wrong count). kWholeBuffer writes all
-  // of it, for a file that a stopped run leaves incomplete anyway.
+  // progress moves to the front of the buffer; a file the writer created is moreover cut
+  // back to its last whole line when a write-out fails part way. So a run that stops leaves
+  // no half line behind (a count cut to its first digits reads as a wrong count).
+  // kWholeBuffer writes all of it, for a file that a stopped run leaves incomplete anyway.
   enum class WriteOut { kWholeLines, kWholeBuffer };
 
   // REQUIRES: capacity >= kMinCapacity; `buffer` outlives the writer.
@@ -34,6 +35,7 @@ class TextWriter {
   // error is recorded and the stream stays closed.
   void Create(const char* name);
   // Binds the stream to an already open file. A terminal gets every line written at its end.
+  // Such a file is never cut back: others may write to it too, standard output above all.
   void Attach(os::File file);
 
   bool is_open() const { return file_ != os::kNoFile; }
@@ -64,6 +66,8 @@ class TextWriter {
   void WriteOutFull();
   // Writes out [begin_, to) and keeps the rest; false on failure, with everything dropped.
   bool WriteOutTo(char* to);
+  // Notes that [begin_, to) reached the file.
+  void CountWritten(const char* to);
 
   char* const begin_;
   char* const end_;
@@ -71,7 +75,10 @@ class TextWriter {
   const WriteOut write_out_;
   os::File file_ = os::kNoFile;
   bool line_flush_ = false;
-  int error_ = kOk;  // of the write-out that failed; nothing is written after it
+  int error_ = kOk;            // of the write-out that failed; nothing is written after it
+  bool cut_back_ = false;      // whether a failed write-out cuts the file back to whole_
+  std::uint64_t written_ = 0;  // bytes that reached the file, counted when cut_back_
+  std::uint64_t whole_ = 0;    // of those, the bytes up to the last line end
 };
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include "runtime/error_codes.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
+#include "tests/fault_injecting_os.h"
 #include "tests/runtime_test_hooks.h"
 #include "tests/system.h"
 #include "tests/test_util.h"
@@ -19,7 +20,10 @@ namespace {
 class TextWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { testutil::TakePendingError(); }
-  void TearDown() override { testutil::TakePendingError(); }
+  void TearDown() override {
+    os::fault::SetFault(os::fault::kWrite, 0, 0);
+    testutil::TakePendingError();
+  }
   testutil::ScopedTempDir dir_;
   // The smallest buffer, so that the tests cross buffer boundaries.
   char buffer_[TextWriter::kMinCapacity];
@@ -146,6 +150,61 @@ TEST_F(TextWriterTest, DiskFullIsPendingAndTheFirstErrorWins) {
   w.Close();
   EXPECT_EQ(testutil::TakePendingError(), kErrDiskFull);
   EXPECT_TRUE(w.is_open());
+}
+
+// A write-out that fails after part of it reached the file: a file the writer created in
+// whole lines is cut back to the last line end written out before, and nothing else is cut.
+// The write's failure is the one pending, even when the cut fails too.
+TEST_F(TextWriterTest, AFailedWriteOutLeavesOnlyWholeLines) {
+  using How = os::fault::How;
+  using WriteOut = TextWriter::WriteOut;
+  struct Row {
+    const char* name;
+    WriteOut write_out;
+    bool attached;        // given an open file rather than creating it
+    const char* written;  // flushed before the fault
+    const char* failing;  // flushed into the fault
+    How how;
+    bool cut_fails;
+    const char* left;  // what the file holds afterwards
+  };
+  const Row kRows[] = {
+      {"short after whole lines", WriteOut::kWholeLines, false, "1\r\n22\r\n", "333\r\n4444",
+       How::kShort, false, "1\r\n22\r\n"},
+      {"short after a line written out in part", WriteOut::kWholeLines, false, "1\r\n22",
+       "\r\n333\r\n", How::kShort, false, "1\r\n"},
+      {"refused after a line written out in part", WriteOut::kWholeLines, false, "1\r\n22",
+       "\r\n333\r\n", How::kRefused, false, "1\r\n"},
+      {"short with no line end before", WriteOut::kWholeLines, false, "", "1\r\n22\r\n",
+       How::kShort, false, ""},
+      {"the cut fails too", WriteOut::kWholeLines, false, "1\r\n22\r\n", "333\r\n4444", How::kShort,
+       true, "1\r\n22\r\n333\r\n444"},
+      {"a file written in whole buffers", WriteOut::kWholeBuffer, false, "1\r\n22\r\n",
+       "333\r\n4444", How::kShort, false, "1\r\n22\r\n333\r\n444"},
+      {"an attached file", WriteOut::kWholeLines, true, "1\r\n22\r\n", "333\r\n4444", How::kShort,
+       false, "1\r\n22\r\n333\r\n444"},
+  };
+  for (const Row& row : kRows) {
+    TextWriter w(buffer_, sizeof(buffer_), row.write_out);
+    if (row.attached) {
+      os::File file;
+      ASSERT_EQ(os::CreateForWriting("out", &file), kOk) << row.name;
+      w.Attach(file);
+    } else {
+      w.Create("out");
+    }
+    w.WriteString(row.written);
+    EXPECT_TRUE(w.Flush()) << row.name;
+    os::fault::SetFault(os::fault::kWrite, 1, kErrDiskFull, row.how);
+    if (row.cut_fails) os::fault::AddFault(os::fault::kTruncate, 1, kErrIoDevice);
+    w.WriteString(row.failing);
+    EXPECT_FALSE(w.Flush()) << row.name;
+    os::fault::SetFault(os::fault::kWrite, 0, 0);
+    EXPECT_EQ(testutil::TakePendingError(), kErrDiskFull) << row.name;
+    w.Close();  // the buffer is empty after the failure: this only releases the file
+    EXPECT_EQ(testutil::TakePendingError(), kOk) << row.name;
+    EXPECT_EQ(testutil::ReadFile("out"), row.left) << row.name;
+  }
 }
 
 TEST_F(TextWriterTest, WritingAClosedStreamIsAnError) {

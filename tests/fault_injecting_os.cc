@@ -12,36 +12,66 @@
 namespace os {
 namespace fault {
 
-const char* const kKindNames[kKindCount] = {"open", "create", "read", "write", "close"};
+const char* const kKindNames[kKindCount] = {"open", "create", "read", "write", "close", "truncate"};
 
 namespace {
 
+// At most one fault for each kind of call.
+struct Fault {
+  long nth = 0;  // 0: none
+  int code = 0;
+  How how = How::kRefused;
+};
+
 long counts[kKindCount];
-Kind fault_kind = kOpen;
-long fault_nth = 0;
-int fault_code = 0;
+Fault faults[kKindCount];
 bool throw_on_exit = false;
 
-// Counts a call of `kind`; returns the code to fail it with, or kOk to let it through.
-int Injected(Kind kind) {
+// Counts a call of `kind`; returns the code to fail it with, or kOk to let it through, and
+// how it fails.
+int Injected(Kind kind, How* how = nullptr) {
   long n = ++counts[kind];
-  return kind == fault_kind && n == fault_nth ? fault_code : rt::kOk;
+  const Fault& fault = faults[kind];
+  if (fault.nth == 0 || n != fault.nth) return rt::kOk;
+  if (how != nullptr) *how = fault.how;
+  return fault.code;
 }
 
-// "KIND:N:CODE"; anything else is a mistake in the test that set it, so it stops the run.
-void ReadFaultFromEnvironment() {
-  const char* setting = std::getenv("GRIDTOOLS_FAULT");
-  if (setting == nullptr || *setting == '\0') return;
+// Reads one "KIND:N:CODE" or "write:N:CODE:short" at `text` and adds its fault; returns
+// where it ended, or nullptr if it is none.
+const char* AddFaultFrom(const char* text) {
   for (int k = 0; k < kKindCount; ++k) {
     std::size_t n = std::strlen(kKindNames[k]);
     long nth = 0;
     int code = 0;
-    char end = 0;
-    if (std::strncmp(setting, kKindNames[k], n) == 0 && setting[n] == ':' &&
-        std::sscanf(setting + n + 1, "%ld:%d%c", &nth, &code, &end) == 2 && nth > 0 && code != 0) {
-      SetFault(static_cast<Kind>(k), nth, code);
-      return;
+    int used = 0;
+    if (std::strncmp(text, kKindNames[k], n) != 0 || text[n] != ':' ||
+        std::sscanf(text + n + 1, "%ld:%d%n", &nth, &code, &used) != 2 || nth <= 0 || code == 0) {
+      continue;
     }
+    const char* end = text + n + 1 + used;
+    How how = How::kRefused;
+    constexpr char kShort[] = ":short";
+    if (k == kWrite && std::strncmp(end, kShort, sizeof(kShort) - 1) == 0) {
+      how = How::kShort;
+      end += sizeof(kShort) - 1;
+    }
+    AddFault(static_cast<Kind>(k), nth, code, how);
+    return end;
+  }
+  return nullptr;
+}
+
+// Faults joined by commas; anything else is a mistake in the test that set it, so it stops
+// the run.
+void ReadFaultFromEnvironment() {
+  const char* setting = std::getenv("GRIDTOOLS_FAULT");
+  if (setting == nullptr || *setting == '\0') return;
+  for (const char* at = setting;;) {
+    at = AddFaultFrom(at);
+    if (at == nullptr) break;
+    if (*at == '\0') return;
+    if (*at++ != ',') break;
   }
   std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", setting);
   native::Exit(125);
@@ -64,12 +94,13 @@ void WriteCounts() {
 
 }  // namespace
 
-void SetFault(Kind kind, long nth, int code) {
+void SetFault(Kind kind, long nth, int code, How how) {
   std::memset(counts, 0, sizeof(counts));
-  fault_kind = kind;
-  fault_nth = nth;
-  fault_code = code;
+  for (Fault& fault : faults) fault = Fault();
+  AddFault(kind, nth, code, how);
 }
+
+void AddFault(Kind kind, long nth, int code, How how) { faults[kind] = {nth, code, how}; }
 
 long Count(Kind kind) { return counts[kind]; }
 
@@ -105,8 +136,17 @@ int os::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
 }
 
 int os::Write(File file, const void* buffer, std::size_t size) {
-  if (int code = fault::Injected(fault::kWrite)) return code;
+  fault::How how = fault::How::kRefused;
+  if (int code = fault::Injected(fault::kWrite, &how)) {
+    if (how == fault::How::kShort && size > 1) (void)native::Write(file, buffer, size - 1);
+    return code;
+  }
   return native::Write(file, buffer, size);
+}
+
+int os::Truncate(File file, std::uint64_t length) {
+  if (int code = fault::Injected(fault::kTruncate)) return code;
+  return native::Truncate(file, length);
 }
 
 // A failed close still releases the file, as a real one does.

@@ -1,24 +1,33 @@
 // The fault-injecting operating-system layer, linked only into test builds in place of the
 // production binding of the file calls (os.cc). It passes each to the platform layer this
-// build has (os_native.h), counts the calls of each kind, and fails the Nth call of one kind
-// with a chosen code. The fault comes from the environment variable GRIDTOOLS_FAULT, "KIND:N:CODE"
-// (KIND one of open, create, read, write, close; N counted from 1; CODE in the runtime's
-// numbering), or from SetFault. With GRIDTOOLS_FAULT_COUNTS naming a file, the counts of a
-// run are written there as it ends, as "open=1 create=1 ...". With ThrowOnExit on, Exit
-// throws testutil::ExitCalled.
+// build has (os_native.h), counts the calls of each kind, and fails the Nth call of a kind
+// with a chosen code. The faults come from the environment variable GRIDTOOLS_FAULT, one or
+// more of "KIND:N:CODE" joined by commas (KIND one of open, create, read, write, close,
+// truncate; N counted from 1; CODE in the runtime's numbering; "write:N:CODE:short" for a
+// short write), or from SetFault and AddFault. With GRIDTOOLS_FAULT_COUNTS naming a file, the
+// counts of a run are written there as it ends, as "open=1 create=1 ...". With ThrowOnExit
+// on, Exit throws testutil::ExitCalled.
 #ifndef TESTS_FAULT_INJECTING_OS_H_
 #define TESTS_FAULT_INJECTING_OS_H_
 
 namespace os {
 namespace fault {
 
-enum Kind { kOpen, kCreate, kRead, kWrite, kClose, kKindCount };
+enum Kind { kOpen, kCreate, kRead, kWrite, kClose, kTruncate, kKindCount };
 
 // The names used in GRIDTOOLS_FAULT and in the counts file, indexed by Kind.
 extern const char* const kKindNames[kKindCount];
 
-// Fails the `nth` call of `kind` from now on with `code`; nth = 0 fails nothing.
-void SetFault(Kind kind, long nth, int code);
+// How a failed call fails. kRefused: the system never sees it. kShort, for writes: all but
+// the write's last byte reach the file, then the rest is refused, as when the system takes
+// part of a write and refuses the next attempt (a disk that fills up, a file size limit).
+enum class How { kRefused, kShort };
+
+// Fails the `nth` call of `kind` from now on with `code`, and no other call; nth = 0 fails
+// nothing. The counts start again.
+void SetFault(Kind kind, long nth, int code, How how = How::kRefused);
+// Fails the `nth` call of `kind` too, beside the faults already set; the counts go on.
+void AddFault(Kind kind, long nth, int code, How how = How::kRefused);
 // Calls of `kind` made since the start or the last SetFault.
 long Count(Kind kind);
 

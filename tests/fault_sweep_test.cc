@@ -2,7 +2,8 @@
 // fault-injecting OS layer. A clean run counts the calls of each kind; then each call fails
 // with a code from a rotating list, and each run must end with exactly the report for that
 // code, status 1 and nothing after the report, leaving the test file as it was (gridcount)
-// and no more output than a prefix of the clean run's.
+// and no more output than a prefix of the clean run's. A write fails in two ways: refused
+// outright, or cut short with the rest refused, which leaves part of it in the file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,7 +94,9 @@ struct Program {
   const char* path;
   std::string input;  // trel.inp before the run; empty for gridgen
   const char* output_file;
-  bool whole_lines;  // whether the output file may only ever hold whole lines
+  // Whether the output file may only ever hold whole lines; each write is then failed in
+  // both ways, while otherwise the two ways take turns.
+  bool whole_lines;
 };
 
 // What one run did and left behind.
@@ -131,47 +134,66 @@ Outcome RunOnce(const Program& program, const std::string& fault) {
   return out;
 }
 
+// Whether the sweep fails the nth call of kind `k` in the way `how`. Only writes fail short;
+// where whole lines are at stake every write fails both ways, elsewhere the ways take turns.
+bool Tried(const Program& program, int k, long n, os::fault::How how) {
+  if (k != os::fault::kWrite) return how == os::fault::How::kRefused;
+  return program.whole_lines || (how == os::fault::How::kShort) == (n % 2 == 0);
+}
+
+// Runs `program` with `fault` on the nth call of kind `k` and checks what it left against
+// the clean run `good`.
+void CheckFault(const Program& program, const Outcome& good, int k, long n, int code,
+                const std::string& fault) {
+  const std::string path = program.path;
+  const std::string module = path.substr(path.rfind('/') + 1);
+  const std::string where = std::string(program.name) + " with " + fault;
+  const Outcome left = RunOnce(program, fault);
+  EXPECT_EQ(left.status, 1) << where;
+  EXPECT_GE(left.counts[static_cast<std::size_t>(k)], n) << where << ": never reached";
+  std::string before;
+  EXPECT_TRUE(SplitReport(left.console, module, MessageFor(code), &before))
+      << where << ": output ends\n"
+      << Tail(left.console);
+  EXPECT_TRUE(IsPrefix(before, good.console)) << where << ": console ends\n" << Tail(before);
+  EXPECT_FALSE(left.input_changed) << where << ": the test file changed";
+  // The output file is created by the create call, or never.
+  EXPECT_EQ(left.exists,
+            kKindNames[k] != std::string("create") &&
+                (program.input.empty() || kKindNames[k] != std::string("open") || n > 1))
+      << where;
+  EXPECT_TRUE(IsPrefix(left.file, good.file))
+      << where << ": " << program.output_file << " is no prefix of the clean run's";
+  if (program.whole_lines && !left.file.empty()) {
+    EXPECT_EQ(left.file.substr(left.file.size() - 2), "\r\n")
+        << where << ": " << program.output_file << " ends in part of a line";
+  }
+  if (program.whole_lines) {
+    // Each header echo follows the solution line of the case before it, which is on the
+    // disk by then: no failure after it may lose that line.
+    EXPECT_GE(LineCount(left.file), EchoCount(before))
+        << where << ": " << program.output_file << " lost the line of a completed case";
+  }
+}
+
 // Returns the number of faults injected.
 int Sweep(const Program& program) {
   const Outcome good = RunOnce(program, "");
   EXPECT_EQ(good.status, 0) << program.name << ": the clean run failed";
   EXPECT_TRUE(good.exists && !good.input_changed) << program.name;
-  const std::vector<long>& clean_counts = good.counts;
-  const std::string path = program.path;
-  const std::string module = path.substr(path.rfind('/') + 1);
   int injected = 0;
   for (int k = 0; k < kKindCount; ++k) {
-    EXPECT_GE(clean_counts[static_cast<std::size_t>(k)], 0) << program.name << ": no counts";
-    for (long n = 1; n <= clean_counts[static_cast<std::size_t>(k)]; ++n, ++injected) {
-      const int code = kCodes[static_cast<std::size_t>(injected) % (sizeof(kCodes) / sizeof(int))];
-      const std::string fault =
-          std::string(kKindNames[k]) + ":" + std::to_string(n) + ":" + std::to_string(code);
-      const std::string where = std::string(program.name) + " with " + fault;
-      const Outcome left = RunOnce(program, fault);
-      EXPECT_EQ(left.status, 1) << where;
-      EXPECT_GE(left.counts[static_cast<std::size_t>(k)], n) << where << ": never reached";
-      std::string before;
-      EXPECT_TRUE(SplitReport(left.console, module, MessageFor(code), &before))
-          << where << ": output ends\n"
-          << Tail(left.console);
-      EXPECT_TRUE(IsPrefix(before, good.console)) << where << ": console ends\n" << Tail(before);
-      EXPECT_FALSE(left.input_changed) << where << ": the test file changed";
-      // The output file is created by the create call, or never.
-      EXPECT_EQ(left.exists,
-                kKindNames[k] != std::string("create") &&
-                    (program.input.empty() || kKindNames[k] != std::string("open") || n > 1))
-          << where;
-      EXPECT_TRUE(IsPrefix(left.file, good.file))
-          << where << ": " << program.output_file << " is no prefix of the clean run's";
-      if (program.whole_lines && !left.file.empty()) {
-        EXPECT_EQ(left.file.substr(left.file.size() - 2), "\r\n")
-            << where << ": " << program.output_file << " ends in part of a line";
-      }
-      if (program.whole_lines) {
-        // Each header echo follows the solution line of the case before it, which is on the
-        // disk by then: no failure after it may lose that line.
-        EXPECT_GE(LineCount(left.file), EchoCount(before))
-            << where << ": " << program.output_file << " lost the line of a completed case";
+    const long calls = good.counts[static_cast<std::size_t>(k)];
+    EXPECT_GE(calls, 0) << program.name << ": no counts";
+    for (long n = 1; n <= calls; ++n) {
+      for (os::fault::How how : {os::fault::How::kRefused, os::fault::How::kShort}) {
+        if (!Tried(program, k, n, how)) continue;
+        const int code =
+            kCodes[static_cast<std::size_t>(injected++) % (sizeof(kCodes) / sizeof(int))];
+        const std::string fault = std::string(kKindNames[k]) + ":" + std::to_string(n) + ":" +
+                                  std::to_string(code) +
+                                  (how == os::fault::How::kShort ? ":short" : "");
+        CheckFault(program, good, k, n, code, fault);
       }
     }
   }

@@ -201,6 +201,48 @@ TEST(FaultsEndToEnd, PipeWhoseReaderHasGone) {
   EXPECT_EQ(testutil::ReadFile("trel.inp"), kTwoCases);
 }
 
+// At the file size limit the system takes what fits of a write and refuses the rest, with
+// SIGXFSZ ignored as a shell's `trap '' XFSZ` leaves it. trel.sol then holds exactly the lines
+// of the cases before, whether the limit falls inside a line or right after one.
+TEST(FaultsEndToEnd, SolutionFileAtTheFileSizeLimit) {
+  constexpr rlim_t kLimit = 1024;
+  struct Row {
+    const char* name;
+    std::string one_case;  // repeated; its count line is `line`
+    std::string line;
+    std::string echo;  // of its header
+  };
+  const Row kRows[] = {
+      {"the limit inside a line", Lines({"1 1 1 1", "1", "1"}), "1\r\n",
+       "    1    1    1    1\r\n"},
+      {"the limit right after a line", Lines({"1 1 10 1", "1", "1 1 1 1 1 1 1 1 1 1"}), "10\r\n",
+       "    1    1   10    1\r\n"},
+  };
+  for (const Row& row : kRows) {
+    const std::size_t fit = kLimit / row.line.size();
+    std::string input;
+    for (std::size_t k = 0; k < fit + 2; ++k) input += row.one_case;
+    testutil::ScopedTempDir dir;
+    testutil::WriteFile("trel.inp", input);
+    testutil::RunResult run = testutil::RunWith(kGridcount, [] {
+      rlimit limit{kLimit, kLimit};
+      if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    });
+    std::string echoes;
+    std::string lines;
+    for (std::size_t k = 0; k < fit; ++k) {
+      echoes += row.echo;
+      lines += row.line;
+    }
+    EXPECT_EQ(run.exit_status, 1) << row.name;
+    EXPECT_EQ(testutil::MaskPlace(run.output),
+              echoes + MaskedReport("gridcount", "EInOutError", "I/O error 223."))
+        << row.name;
+    EXPECT_EQ(testutil::ReadFile("trel.sol"), lines) << row.name;
+    EXPECT_EQ(testutil::ReadFile("trel.inp"), input) << row.name;
+  }
+}
+
 TEST(FaultsEndToEnd, HostileSizes) {
   constexpr std::size_t kMiB = 1024 * 1024;
   struct Row {

@@ -103,6 +103,13 @@ int Write(File file, const void* buffer, std::size_t size) {
   return rt::kOk;
 }
 
+int Truncate(File file, std::uint64_t length) {
+  memory::OpenFile* f = memory::Slot(file);
+  if (f == nullptr) return rt::kErrInvalidHandle;
+  if (length < f->bytes->size()) f->bytes->resize(static_cast<std::size_t>(length));
+  return rt::kOk;
+}
+
 int Close(File file) {
   memory::OpenFile* f = memory::Slot(file);
   if (f == nullptr) return rt::kErrInvalidHandle;
