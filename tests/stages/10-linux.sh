@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
-# among those checked, here and on x86 CPU models under qemu-user; the programs built to find their image's start through the dynamic
-# loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
-# failure reports must each name their check's own place; the installed programs and
-# packages (lintian, the manual pages); two builds from different folders give the same
-# bytes.
+# among those checked, here and on x86 CPU models under qemu-user; the programs built to find
+# their image's start through the dynamic loader (dladdr) instead of the linker's symbol,
+# against the end-to-end cases, whose failure reports must each name their check's own place;
+# the installed programs and packages (lintian, the manual pages); two builds from different
+# folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"

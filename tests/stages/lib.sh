@@ -22,6 +22,7 @@ need_packages() {
 
 # test_property XML NAME: the value a test recorded as NAME in GoogleTest's XML report.
 test_property() {
+  [ -f "$1" ] || return 0  # none, where the tests died before writing their report
   sed -n "s/.*name=\"$2\" value=\"\([^\"]*\)\".*/\1/p" "$1" 2>/dev/null | head -1
 }
 

@@ -3,7 +3,9 @@
 # cell scanner the table lists there, the program's own run must count with a vector kernel,
 # the table must list what the model has, and the main job (gridgen's file counted by
 # gridcount) must give the native bytes. A row that needs less than its file uses meets an
-# illegal instruction on some model; a probe that misses a set lists less than expected.
+# illegal instruction on most models, and lists more than expected on all of them: qemu 7.2
+# runs BMI2's shlx on Haswell,-bmi2 without a fault, so there only the list shows it. A probe
+# that misses a set lists less than expected.
 #   check_x86_models BUILD_DIR
 # Needs lib.sh.
 
