@@ -42,8 +42,7 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser
     rt::RangeGuard(shape.h2, 1, kImageSide);
     rt::RangeGuard(shape.w2, 1, kImageSide);
     last_fitting_row = shape.h2 - shape.h1 + 1;
-    const Kernel& kernel = choose_kernel(shape);
-    PrepareCase(kernel, grids, shape, scratch);
+    PrepareCase(choose_kernel(shape), grids, shape, scratch);
     // The fitting anchor rows are counted in bands, so that the kernels can share Image loads
     // between rows: each band runs from a progress row (or row 1) up to the row before the
     // next one, and is counted right after that progress line. Its later rows are thus
@@ -56,7 +55,7 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser
     for (AnchorRows band = BandFrom(1, last_fitting_row); band.first <= last_fitting_row;
          band = BandFrom(band.last + 1, last_fitting_row)) {
       ShowProgress(console, band.first);
-      matches += kernel.count_rows(grids, shape, band, scratch);
+      matches += scratch.kernel->count_rows(grids, shape, band, scratch);
     }
   }
   for (std::int32_t r = last_fitting_row + 1; r <= shape.h2; ++r) ShowProgress(console, r);

@@ -1,6 +1,7 @@
 #include "gridcount/driver.h"
 
 #include "gridcount/count_case.h"
+#include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
 #include "runtime/failure.h"
 
@@ -47,6 +48,14 @@ void RunCounter(const CounterRun& run) {
   rt::IoTest();
   run.solution_file.Close();
   rt::IoTest();
+}
+
+void RunCounterOnThisCpu(const CounterStorage& storage) {
+  rt::TextReader test_file(storage.test_file_buffer, storage.test_file_capacity,
+                           ChooseCellReader().scan);
+  rt::TextWriter solution_file(storage.solution_file_buffer, storage.solution_file_capacity);
+  RunCounter(
+      {storage.grids, storage.scratch, test_file, solution_file, storage.console, ChooseKernel});
 }
 
 }  // namespace gridcount

@@ -3,6 +3,8 @@
 #ifndef GRIDCOUNT_DRIVER_H_
 #define GRIDCOUNT_DRIVER_H_
 
+#include <cstddef>
+
 #include "gridcount/count_case.h"
 #include "gridcount/grid.h"
 #include "gridcount/kernels/kernel.h"
@@ -24,6 +26,22 @@ struct CounterRun {
 // Runs the whole counter from opening the test file to closing the solution file. The case
 // loop ends after echoing a header whose H1 is 0.
 void RunCounter(const CounterRun& run);
+
+// The fixed storage the program owns for a run.
+struct CounterStorage {
+  Grids& grids;
+  CaseScratch& scratch;
+  char* test_file_buffer;
+  std::size_t test_file_capacity;
+  char* solution_file_buffer;
+  std::size_t solution_file_capacity;
+  rt::TextWriter& console;
+};
+
+// Runs the counter as the program does: the test file read with the cell reader that the
+// table chooses for this CPU, each case counted with the kernel that it chooses for the case.
+// Kept out of main so that the tests run the very choices the program makes.
+void RunCounterOnThisCpu(const CounterStorage& storage);
 
 }  // namespace gridcount
 

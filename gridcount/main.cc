@@ -1,7 +1,6 @@
 // gridcount: counts each case's Pattern occurrences in its Image, from "trel.inp" to
 // "trel.sol", with progress and header echoes on the console.
 #include "gridcount/driver.h"
-#include "gridcount/kernels/table.h"
 #include "runtime/command_line.h"
 #include "runtime/console.h"
 #include "runtime/os.h"
@@ -34,10 +33,8 @@ int main(int argc, char** argv) {
   const rt::Request request = rt::ReadRequest(argc, argv);
   if (request != rt::Request::kRun) rt::Answer(request, "gridcount", kUsage);
   os::PreferLargePages(&grids, sizeof(grids));
-  rt::TextReader test_file(test_file_buffer, sizeof(test_file_buffer),
-                           gridcount::ChooseCellReader().scan);
-  rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
-  gridcount::RunCounter(
-      {grids, scratch, test_file, solution_file, rt::Console(), gridcount::ChooseKernel});
+  gridcount::RunCounterOnThisCpu({grids, scratch, test_file_buffer, sizeof(test_file_buffer),
+                                  solution_file_buffer, sizeof(solution_file_buffer),
+                                  rt::Console()});
   rt::Finish();
 }

@@ -2,9 +2,13 @@
 #include <immintrin.h>
 
 #include "gridcount/kernels/blocked.h"
+#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/row_sweep.h"
 
 namespace gridcount {
+
+static_assert((kCompiledFor & ~kAvx2FileNeeds) == 0,
+              "compiled for an instruction set that its table rows do not need");
 namespace {
 
 struct Avx2 {

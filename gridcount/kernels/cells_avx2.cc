@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gridcount/kernels/needs_x86.h"
 #include "runtime/text_reader.h"
 
 namespace gridcount {
+
+static_assert((kCompiledFor & ~kCellsAvx2FileNeeds) == 0,
+              "compiled for an instruction set that its table rows do not need");
 namespace {
 
 // Two vectors a step: the step's masks fill a 64-bit word, and each step waits on the one

@@ -7,8 +7,12 @@
 #include <cstdint>
 
 #include "gridcount/kernels/cell_scan64.h"
+#include "gridcount/kernels/needs_x86.h"
 
 namespace gridcount {
+
+static_assert((kCompiledFor & ~kCellsAvx512FileNeeds) == 0,
+              "compiled for an instruction set that its table rows do not need");
 namespace {
 
 struct V {

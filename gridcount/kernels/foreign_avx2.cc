@@ -3,8 +3,12 @@
 #include <immintrin.h>
 
 #include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/needs_x86.h"
 
 namespace gridcount {
+
+static_assert((kCompiledFor & ~kForeignAvx2FileNeeds) == 0,
+              "compiled for an instruction set that its table rows do not need");
 namespace {
 
 constexpr std::int32_t kLanes = 32;

@@ -23,7 +23,11 @@ struct AnchorRows {
 
 // What a kernel keeps from one range of a case's anchor rows to the next: fixed storage that
 // the caller owns and PrepareCase sets up for each case.
+struct Kernel;
 struct CaseScratch {
+  // The kernel the case is prepared for and counted with, so that the count cannot go to
+  // another kernel than the one whose marker set up `decided`.
+  const Kernel* kernel;
   DecidedAnchors decided;  // meaningful only where decided_any is set
   bool decided_any;        // a foreign cell decides some anchor of the case
   ProbePolicy policy;      // what the blocks so far have taught the blocked kernels
@@ -38,13 +42,16 @@ using AnchorRowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& s
                                           AnchorRows rows, CaseScratch& scratch);
 
 // Instruction sets beyond an architecture's baseline, as bits of Kernel::needs. A kernel
-// needs each set its file is compiled for.
+// needs each set its file is compiled for (needs_x86.h).
 enum InstructionSet : std::uint32_t {
   kSse2 = 1u << 0,
-  kAvx2 = 1u << 1,    // with BMI1, BMI2 and POPCNT, which every AVX2 CPU has
-  kAvx512 = 1u << 2,  // F, BW and VL
-  kAvx512Vbmi = 1u << 3,
-  kAvx512Vbmi2 = 1u << 4,
+  kAvx2 = 1u << 1,
+  kBmi1 = 1u << 2,
+  kBmi2 = 1u << 3,
+  kPopcnt = 1u << 4,
+  kAvx512 = 1u << 5,  // F, BW and VL
+  kAvx512Vbmi = 1u << 6,
+  kAvx512Vbmi2 = 1u << 7,
 };
 
 struct Kernel {
@@ -58,8 +65,8 @@ struct Kernel {
   std::int32_t min_w1;
 };
 
-// Sets `scratch` up for counting a case with `kernel`: nothing learnt yet, and the anchors
-// that foreign cells decide where the kernel has a marker.
+// Sets `scratch` up for counting a case with `kernel`: the kernel itself, nothing learnt yet,
+// and the anchors that foreign cells decide where the kernel has a marker.
 // REQUIRES: as for AnchorRowCounter.
 void PrepareCase(const Kernel& kernel, const Grids& grids, const CaseShape& shape,
                  CaseScratch& scratch);

@@ -1,9 +1,13 @@
 // The SSE2 row sweep at 16 lanes.
 #include <emmintrin.h>
 
+#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/row_sweep.h"
 
 namespace gridcount {
+
+static_assert((kCompiledFor & ~kSse2FileNeeds) == 0,
+              "compiled for an instruction set that its table rows do not need");
 namespace {
 
 struct Sse2 {

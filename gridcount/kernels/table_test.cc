@@ -143,19 +143,24 @@ TEST(CellReaderTable, ChoosesTheFirstThatThisCpuRuns) {
   RecordProperty("cell_reader", ChooseCellReader().name);
 }
 
-// Every AArch64 CPU has Advanced SIMD, so a vector build for it must list a vector kernel on
-// every CPU.
-TEST(KernelTable, ListsAVectorKernelOnEveryAarch64Cpu) {
+// Every CPU of the architecture has its baseline sets (Advanced SIMD on AArch64, SSE2 on
+// x86-64), so a vector build for it must list a vector kernel on every CPU, the oldest too.
+TEST(KernelTable, ListsAVectorKernelOnEveryCpuOfTheArchitecture) {
 #if defined(__aarch64__)
+  constexpr std::uint32_t kBaseline = 0;
+#elif defined(__x86_64__)
+  constexpr std::uint32_t kBaseline = kSse2;
+#else
+  GTEST_SKIP() << "not an AArch64 or x86-64 build: no vector set is on every CPU";
+#endif
+#if defined(__aarch64__) || defined(__x86_64__)
   if (!GRIDTOOLS_VECTOR_KERNELS) {
     GTEST_SKIP() << "built with GRIDTOOLS_VECTOR_KERNELS=OFF: only the scalar kernel is built";
   }
   const KernelList table = TableKernels();
-  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const Kernel* kernel) {
-    return kernel->needs == 0 && kernel->count_rows != CountScalar;
-  }));
-#else
-  GTEST_SKIP() << "not an AArch64 build: the NEON kernel is built for AArch64 only";
+  EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const Kernel* kernel) {
+    return (kernel->needs & ~kBaseline) == 0 && kernel->count_rows != CountScalar;
+  })) << "a CPU with the baseline sets only would count with the scalar kernel";
 #endif
 }
 

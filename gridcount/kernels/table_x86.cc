@@ -1,6 +1,8 @@
 // The kernels of x86 in priority order. Each counter is defined in its op-struct file, which is
-// compiled for the instruction sets its row needs and is called only where the CPU has them.
+// compiled for the instruction sets its row needs (needs_x86.h) and is called only where the
+// CPU has them.
 #include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 
@@ -26,17 +28,18 @@ constexpr std::int32_t kAvx2Lanes = 32;
 // Marking foreign cells is one pass over a case's Image, a small share of its counting even at
 // the AVX2 marker's 32 cells a step, so the AVX-512 blocks take it too.
 const Kernel kTable[] = {
-    {"avx512-blocks", CountAvx512Blocks, MarkForeignAvx2, kSse2 | kAvx2 | kAvx512, 1},
-    {"avx2-blocks", CountAvx2Blocks, MarkForeignAvx2, kSse2 | kAvx2, kAvx2Lanes},
-    {"avx2", CountAvx2, nullptr, kSse2 | kAvx2, 1},
-    {"sse2", CountSse2, nullptr, kSse2, 1},
+    {"avx512-blocks", CountAvx512Blocks, MarkForeignAvx2, kAvx512FileNeeds | kForeignAvx2FileNeeds,
+     1},
+    {"avx2-blocks", CountAvx2Blocks, MarkForeignAvx2, kAvx2FileNeeds | kForeignAvx2FileNeeds,
+     kAvx2Lanes},
+    {"avx2", CountAvx2, nullptr, kAvx2FileNeeds, 1},
+    {"sse2", CountSse2, nullptr, kSse2FileNeeds, 1},
     kScalarKernel,
 };
 
-// The AVX-512 scanner's file is compiled for BMI2 and POPCNT too, which kAvx2 stands for.
 const CellReader kCellReaders[] = {
-    {"avx512-vbmi2", ScanCellsAvx512, kAvx2 | kAvx512 | kAvx512Vbmi | kAvx512Vbmi2},
-    {"avx2", ScanCellsAvx2, kAvx2},
+    {"avx512-vbmi2", ScanCellsAvx512, kCellsAvx512FileNeeds},
+    {"avx2", ScanCellsAvx2, kCellsAvx2FileNeeds},
     kTokenByTokenReader,
 };
 
@@ -44,10 +47,10 @@ std::uint32_t Probe() {
   __builtin_cpu_init();
   std::uint32_t sets = 0;
   if (__builtin_cpu_supports("sse2")) sets |= kSse2;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
-    sets |= kAvx2;
-  }
+  if (__builtin_cpu_supports("avx2")) sets |= kAvx2;
+  if (__builtin_cpu_supports("bmi")) sets |= kBmi1;
+  if (__builtin_cpu_supports("bmi2")) sets |= kBmi2;
+  if (__builtin_cpu_supports("popcnt")) sets |= kPopcnt;
   // __builtin_cpu_supports also asks whether the operating system saves the 512-bit state.
   // GRIDTOOLS_AVX512=OFF leaves the AVX-512 kernel and cell scanner built but unused, as on a
   // CPU without them.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
-# among those checked; the programs built to find their image's start through the dynamic
-# loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
-# failure reports must each name their check's own place; the installed programs and
-# packages (lintian, the manual pages); two builds from different folders give the same
-# bytes.
+# among those checked, here and on x86 CPU models under qemu-user; the programs built to find
+# their image's start through the dynamic loader (dladdr) instead of the linker's symbol,
+# against the end-to-end cases, whose failure reports must each name their check's own place;
+# the installed programs and packages (lintian, the manual pages); two builds from different
+# folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"
@@ -12,6 +12,13 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
 check_kernels Linux "$root/build-test/unit_tests"
+
+# The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2 with and without BMI2.
+if [ "$(uname -m)" = x86_64 ]; then
+  need_packages qemu-user
+  source "$root/tests/stages/x86_models.sh"
+  check_x86_models "$root/build-test"
+fi
 
 cmake -S . -B build-dladdr -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF \
   -DGRIDTOOLS_HAVE_EHDR_START=OFF >/dev/null

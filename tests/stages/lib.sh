@@ -22,27 +22,55 @@ need_packages() {
 
 # test_property XML NAME: the value a test recorded as NAME in GoogleTest's XML report.
 test_property() {
+  [ -f "$1" ] || return 0  # none, where the tests died before writing their report
   sed -n "s/.*name=\"$2\" value=\"\([^\"]*\)\".*/\1/p" "$1" 2>/dev/null | head -1
 }
 
+# The unit tests that say what the kernel table lists and chooses, and run each listed kernel
+# and cell scanner on this CPU.
+kernel_tests=KernelTable.*:CellReaderTable.*:Kernels.MatchScalarOnRandomCases
+kernel_tests+=:CellScanners.*:RunCounterOnThisCpu.*
+
 # check_kernels NAME UNIT_TESTS [PREFIX...]: asks the unit tests (run through PREFIX, such as
-# wine or qemu-aarch64 -L ..., if given) which counting kernels the kernel table lists on this
-# CPU and which the counting tests checked, prints both, and fails unless every listed kernel
-# was checked.
+# wine, qemu-aarch64 -L ... or qemu-x86_64 -cpu MODEL, if given) which counting kernels the
+# kernel table lists on this CPU, which the counting tests checked, which the program's own run
+# counted with, by Pattern width, and which cell reader it reads with; prints them, and fails
+# unless the tests ran to their end (an illegal instruction ends them with status 132), every
+# listed kernel was checked, and the program counted only with listed kernels, never with the
+# scalar one where a vector one is listed. Leaves what the table lists in kernels_listed and
+# the cell reader in kernels_reader.
 check_kernels() {
-  local name=$1 tests=$2 dir listed checked status=0
+  local name=$1 tests=$2 dir checked counted run kernel ended=0 vector= status=0
   shift 2
   dir=$(mktemp -d)
-  (cd "$dir" && "$@" "$tests" \
-    --gtest_filter=KernelTable.EveryKernelThisCpuRunsIsListedAndChecked:Kernels.MatchScalarOnRandomCases \
-    --gtest_output=xml:kernels.xml >/dev/null 2>&1) || { echo "FAIL: the kernel tests on $name"; status=1; }
-  listed=$(test_property "$dir/kernels.xml" listed)
+  (cd "$dir" && "$@" "$tests" --gtest_filter="$kernel_tests" \
+    --gtest_output=xml:kernels.xml >/dev/null 2>&1) || ended=$?
+  if [ "$ended" != 0 ]; then
+    echo "FAIL: the kernel tests on $name ended with status $ended$([ "$ended" != 132 ] || echo ': an illegal instruction')"
+    status=1
+  fi
+  kernels_listed=$(test_property "$dir/kernels.xml" listed)
+  kernels_reader=$(test_property "$dir/kernels.xml" cell_reader)
   checked=$(test_property "$dir/kernels.xml" checked)
+  counted=$(test_property "$dir/kernels.xml" counted_with)
   rm -rf "$dir"
-  echo "kernels on $name: the table lists: ${listed:-none}; the tests checked: ${checked:-none}"
-  [ -n "$listed" ] || { echo "FAIL: no kernel listed on $name"; status=1; }
-  for kernel in $listed; do
+  echo "kernels on $name: the table lists: ${kernels_listed:-none}; the tests checked: ${checked:-none}"
+  echo "  the program counted with (Pattern width:kernel): ${counted:-none}; it reads cells with: ${kernels_reader:-none}"
+  [ -n "$kernels_listed" ] || { echo "FAIL: no kernel listed on $name"; status=1; }
+  [ -n "$kernels_reader" ] || { echo "FAIL: no cell reader chosen on $name"; status=1; }
+  [ -n "$counted" ] || { echo "FAIL: the program's run counted nothing on $name"; status=1; }
+  for kernel in $kernels_listed; do
     [[ " $checked " == *" $kernel "* ]] || { echo "FAIL: the $kernel kernel was not checked on $name"; status=1; }
+    [ "$kernel" = scalar ] || vector=1
+  done
+  for run in $counted; do
+    kernel=${run#*:}
+    [[ " $kernels_listed " == *" $kernel "* ]] ||
+      { echo "FAIL: the program counted with $kernel, which the table does not list on $name"; status=1; }
+    if [ -n "$vector" ] && [ "$kernel" = scalar ]; then
+      echo "FAIL: the program counted a Pattern ${run%%:*} wide with the scalar kernel on $name, where the table lists a vector one"
+      status=1
+    fi
   done
   return $status
 }

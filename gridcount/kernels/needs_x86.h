@@ -1,0 +1,58 @@
+// What each x86 kernel file needs of the CPU: every instruction set it is compiled for, since
+// the compiler may use any of them anywhere in the file (the AVX2 kernels' bit tricks come out
+// as BMI1, BMI2 and POPCNT instructions). The table's rows need these, and each file checks at
+// compile time that its flags in CMakeLists.txt give it nothing more.
+#ifndef GRIDCOUNT_KERNELS_NEEDS_X86_H_
+#define GRIDCOUNT_KERNELS_NEEDS_X86_H_
+
+#include <cstdint>
+
+#include "gridcount/kernels/kernel.h"
+
+namespace gridcount {
+
+constexpr std::uint32_t kSse2FileNeeds = kSse2;
+constexpr std::uint32_t kAvx2FileNeeds = kSse2 | kAvx2 | kBmi1 | kBmi2 | kPopcnt;
+constexpr std::uint32_t kAvx512FileNeeds = kAvx2FileNeeds | kAvx512;
+constexpr std::uint32_t kForeignAvx2FileNeeds = kSse2 | kAvx2 | kPopcnt;  // -mavx2 brings POPCNT
+constexpr std::uint32_t kCellsAvx2FileNeeds = kAvx2FileNeeds;
+constexpr std::uint32_t kCellsAvx512FileNeeds = kAvx512FileNeeds | kAvx512Vbmi | kAvx512Vbmi2;
+
+// A set between SSE2 and AVX2 that no bit names: a file compiled for one needs a bit of its own
+// before the CPU can be asked for it.
+constexpr std::uint32_t kUnnamedSet = 1u << 31;
+
+// The sets the file that includes this is compiled for (a constant of each file's own).
+constexpr std::uint32_t kCompiledFor = 0
+#if defined(__SSE2__)
+                                       | kSse2
+#endif
+#if defined(__AVX2__)
+                                       | kAvx2
+#elif defined(__SSE3__) || defined(__SSSE3__) || defined(__SSE4_1__) || defined(__SSE4_2__) || \
+    defined(__AVX__)
+                                       | kUnnamedSet
+#endif
+#if defined(__BMI__)
+                                       | kBmi1
+#endif
+#if defined(__BMI2__)
+                                       | kBmi2
+#endif
+#if defined(__POPCNT__)
+                                       | kPopcnt
+#endif
+#if defined(__AVX512F__) || defined(__AVX512BW__) || defined(__AVX512VL__)
+                                       | kAvx512
+#endif
+#if defined(__AVX512VBMI__)
+                                       | kAvx512Vbmi
+#endif
+#if defined(__AVX512VBMI2__)
+                                       | kAvx512Vbmi2
+#endif
+    ;
+
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_KERNELS_NEEDS_X86_H_
