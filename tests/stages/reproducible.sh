@@ -3,20 +3,20 @@
 #   check_reproducible
 # copies the working tree (the files git tracks or would add) to two folders at different
 # paths, builds gridgen and gridcount and their packages in each, the second some seconds
-# after the first, and compares the programs and the packages byte for byte. The first
-# builds under umask 022, as dpkg-buildpackage does, the second under 077: no mode in a
-# package may follow the umask.
+# after the first, and compares the programs and the packages byte for byte. Both build
+# under umask 022, as dpkg-buildpackage does: the .deb's outer archive records the modes of
+# the three members CPack writes for it, which follow the umask (the modes inside the
+# packages do not; the package check makes them under umask 077).
 
 check_reproducible() {
   local work status=0 copy file
   work=$(mktemp -d)
-  local copies=("$work/one/gridtools" "$work/two/a/longer/path/src") umasks=(0022 0077) i
-  for i in 0 1; do
-    copy=${copies[$i]}
+  local copies=("$work/one/gridtools" "$work/two/a/longer/path/src")
+  for copy in "${copies[@]}"; do
     mkdir -p "$copy"
     (cd "$root" && git ls-files -z --cached --others --exclude-standard |
       tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$copy"
-    (umask "${umasks[$i]}" &&
+    (umask 0022 &&
       cmake -S "$copy" -B "$copy/build" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF >/dev/null &&
       cmake --build "$copy/build" -j 4 --target gridgen gridcount >/dev/null &&
       cd "$copy/build" && cpack >cpack.log 2>&1) ||
