@@ -1,7 +1,8 @@
 # Run by CPack for each package once its files are staged (CPACK_PRE_BUILD_SCRIPTS).
 # Every file and archive member is stamped with the date of the changelog's latest entry,
 # unless SOURCE_DATE_EPOCH already names a time, so that two builds of one release give the
-# same packages. A cross build's .deb gets its dependencies from what its programs import.
+# same packages. The .tar.gz gets the README and LICENSE at its top. A cross build's .deb
+# gets its dependencies from what its programs import.
 
 # SecondsSince1970(CHANGELOG_TRAILER OUT): the time of a changelog entry's trailer line,
 # " -- Name <address>  Thu, 17 Dec 2026 12:00:00 +0000", in seconds since 1970 (UTC).
@@ -135,3 +136,21 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_GRIDTOOLS_READELF)
   DebianDepends(${programs})
   message(STATUS "Depends: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 endif()
+
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  file(COPY ${CPACK_GRIDTOOLS_ARCHIVE_TOP_FILES} DESTINATION "${CPACK_TEMPORARY_INSTALL_DIRECTORY}"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
+
+# The install creates folders under the umask of whoever makes the packages (700 under
+# umask 077, 775 under 002), and CPack packs them with those modes; a package's folders are
+# 755 whatever the umask. The files have their modes from the install rules already.
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+set(folders "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+foreach(path ${staged})
+  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+    list(APPEND folders "${path}")
+  endif()
+endforeach()
+file(CHMOD ${folders} DIRECTORY_PERMISSIONS
+     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -44,16 +44,15 @@ remade_deb() {
 # that differs: one control field that lintian warns about, dependencies without a version, and
 # names that Debian does not give a package.
 check_package_controls() {
-  local build=$1 arch=$2 deb work version unfixable status=0 depends name
+  local build=$1 arch=$2 deb work version status=0 depends name
   deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb in $build for the controls"; return 1; }
   work=$(mktemp -d)
   version=$(dpkg-deb -f "$deb" Version)
-  unfixable=$(unfixable_tag "$build")
   depends=$(dpkg-deb -f "$deb" Depends)
   local right=$work/right/gridtools_${version}_$arch.deb
   mkdir -p "$work/right"
   remade_deb "$deb" "$right"
-  { check_lintian "$right" "$unfixable" && check_depends "$right" "$unfixable" &&
+  { check_lintian "$right" && check_depends "$right" &&
     check_deb_name "$right" "$arch"; } >"$work/right.log" 2>&1 ||
     { cat "$work/right.log"; echo "FAIL: $deb packed again fails the package checks"; status=1; } &&
     echo "ok: $deb packed again passes the checks the controls fail"
@@ -61,16 +60,15 @@ check_package_controls() {
   mkdir -p "$work/warned"
   remade_deb "$deb" "$work/warned/$(basename "$right")" Priority extra
   must_fail "a lintian warning" '^FAIL: lintian .*W: gridtools: priority-extra-is-replaced-by-priority-optional' \
-    check_lintian "$work/warned/$(basename "$right")" "$unfixable" || status=1
+    check_lintian "$work/warned/$(basename "$right")" || status=1
 
-  # A package of static programs must depend on nothing: any of these is wrong there too.
   local row
   for row in "another package without a version|${depends:+$depends, }libstdc++6" \
     "libc6 without a version|libc6" "no libc6|libstdc++6 (>= 12)"; do
     mkdir -p "$work/depends"
     remade_deb "$deb" "$work/depends/$(basename "$right")" Depends "${row#*|}"
     must_fail "depends on ${row%%|*}" '^FAIL: .* depends on ' \
-      check_depends "$work/depends/$(basename "$right")" "$unfixable" || status=1
+      check_depends "$work/depends/$(basename "$right")" || status=1
   done
 
   for name in "gridtools-$version-Linux.deb" "gridtools_$version.deb" "gridtools_${version}_all.deb" \

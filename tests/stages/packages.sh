@@ -3,9 +3,11 @@
 #   check_packages BUILD_DIR RUNNER SUFFIX DEB_ARCH
 # installs BUILD_DIR into a scratch prefix and runs the installed programs' main job there
 # (through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or ""), then makes the
-# packages and checks that each holds both programs: a .tar.gz and a .deb for DEB_ARCH on
-# Linux, a .zip when SUFFIX is ".exe". On Linux the install and both packages hold the
-# manual pages too, and the .deb must pass lintian (see check_deb).
+# packages under umask 077 (their folders' modes must not follow it) and checks them: a
+# .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe". Each archive
+# unpacks into one folder named as the archive is, holding both programs, a README and the
+# license (the .zip's texts with CR LF line ends; on Linux the manual pages too); the .deb
+# must pass lintian (see check_deb).
 
 # The generated file's size and counts, as the tests name them (trel.sol's lines, the last
 # line end's LF cut off as $(cat) cuts it).
@@ -40,6 +42,74 @@ holds_manuals() {
     grep -Eq "(^|/)share/man/man1/gridcount\.1\.gz\$" <<<"$1"
 }
 
+# top_folder LISTING: the one folder that every path of an archive's file list lies in;
+# fails when there is none.
+top_folder() {
+  local top
+  top=$(sed 's|^\./||; s|/.*||' <<<"$1" | sort -u)
+  [ -n "$top" ] && [ "$(wc -l <<<"$top")" = 1 ] && grep -q / <<<"$(head -1 <<<"$1")" || return 1
+  grep -qv "^$top/" <<<"$1" && return 1
+  echo "$top"
+}
+
+# holds_files LISTING PATH...: whether a file list names every PATH.
+holds_files() {
+  local listing=$1 path
+  shift
+  for path in "$@"; do
+    grep -qxF "$path" <<<"$listing" || return 1
+  done
+}
+
+# all_crlf FILE: whether FILE has lines, ends every one with CR LF and has no other CR.
+all_crlf() {
+  local crs lfs
+  crs=$(tr -cd '\r' <"$1" | wc -c)
+  lfs=$(tr -cd '\n' <"$1" | wc -c)
+  [ "$lfs" -gt 0 ] && [ "$crs" = "$lfs" ] &&
+    [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] && ! grep -q $'[^\r]$\\|^$' "$1"
+}
+
+# check_layout_checks: the archive checks above, each shown to reject what it must.
+check_layout_checks() {
+  local status=0 dir
+  top_folder $'gridtools-1/bin/gridgen\ngridtools-1/LICENSE' >/dev/null ||
+    { echo "FAIL: top_folder rejects an archive in one folder"; status=1; }
+  top_folder $'gridtools-1/bin/gridgen\nLICENSE' >/dev/null &&
+    { echo "FAIL: top_folder takes an archive with a file at its top"; status=1; }
+  top_folder $'gridtools-1/bin/gridgen\ngridtools-2/LICENSE' >/dev/null &&
+    { echo "FAIL: top_folder takes an archive with two folders at its top"; status=1; }
+  holds_files $'a/README.txt\na/LICENSE.txt' a/README.txt a/LICENSE.txt ||
+    { echo "FAIL: holds_files misses a file"; status=1; }
+  holds_files $'a/README.txt\na/LICENSE' a/README.txt a/LICENSE.txt &&
+    { echo "FAIL: holds_files takes a list without LICENSE.txt"; status=1; }
+  dir=$(mktemp -d)
+  printf 'one\r\ntwo\r\n' >"$dir/crlf"
+  printf 'one\ntwo\n' >"$dir/lf"
+  printf 'one\r\ntwo\n' >"$dir/mixed"
+  printf 'one\r\ntwo' >"$dir/unended"
+  printf 'one\r\r\ntwo\r\n' >"$dir/doubled"
+  all_crlf "$dir/crlf" || { echo "FAIL: all_crlf rejects CR LF lines"; status=1; }
+  for bad in lf mixed unended doubled; do
+    all_crlf "$dir/$bad" && { echo "FAIL: all_crlf takes the $bad text"; status=1; }
+  done
+  rm -rf "$dir"
+  return $status
+}
+
+# check_archive LISTING NAME FILE...: the archive whose file list is LISTING unpacks into
+# the one folder NAME (the archive's name without its extension) and holds each FILE there.
+check_archive() {
+  local listing=$1 name=$2 top file status=0
+  shift 2
+  top=$(top_folder "$listing") || { echo "FAIL: $name does not unpack into one folder"; return 1; }
+  [ "$top" = "$name" ] || { echo "FAIL: $name unpacks into $top"; status=1; }
+  for file in "$@"; do
+    holds_files "$listing" "$name/$file" || { echo "FAIL: $name lacks $file"; status=1; }
+  done
+  return $status
+}
+
 # check_manuals DIR: the manual pages in DIR render without a warning from groff (every
 # warning on) or man, and give lexgrog (mandb's reader) their NAME lines.
 check_manuals() {
@@ -54,41 +124,27 @@ check_manuals() {
   return $status
 }
 
-# unfixable_tag BUILD_DIR: the lintian error that the build's programs cannot help: none, or
-# statically-linked-binary for a build linked statically.
-unfixable_tag() {
-  if [[ $(readelf -l "$1/gridgen") == *"program interpreter"* ]]; then
-    echo none
-  else
-    echo statically-linked-binary
-  fi
-}
-
-# check_lintian DEB UNFIXABLE: lintian reports no error and no warning but the tag UNFIXABLE.
+# check_lintian DEB: lintian reports no error and no warning.
 check_lintian() {
-  local deb=$1 unfixable=$2 status=0 report lintian_status=0 bad
+  local deb=$1 status=0 report lintian_status=0 bad
   report=$(lintian --allow-root --fail-on none --display-info --pedantic "$deb" 2>&1) || lintian_status=$?
   echo "lintian on $(basename "$deb"):"
   sed 's/^/  /' <<<"${report:-(nothing)}"
   [ "$lintian_status" = 0 ] || { echo "FAIL: lintian could not check $deb"; status=1; }
-  bad=$(grep -E '^[EW]: ' <<<"$report" | grep -vE "^E: [^ ]+ $unfixable " || true)
+  bad=$(grep -E '^[EW]: ' <<<"$report" || true)
   [ -z "$bad" ] || { echo "FAIL: lintian reports errors or warnings on $deb: ${bad//$'\n'/; }"; status=1; }
   return $status
 }
 
-# check_depends DEB UNFIXABLE: a package of static programs depends on nothing; any other on
-# versions of libc6 and of every other package it names.
+# check_depends DEB: the package depends on versions of libc6 and of every other package it
+# names.
 check_depends() {
-  local deb=$1 unfixable=$2 depends bad
+  local deb=$1 depends bad
   depends=$(dpkg-deb -f "$deb" Depends)
-  if [ "$unfixable" = statically-linked-binary ]; then
-    [ -z "$depends" ] || { echo "FAIL: $deb of static programs depends on $depends"; return 1; }
-  else
-    bad=$(sed 's/, /\n/g' <<<"$depends" | grep -Ev '^[a-z0-9.+-]+ \(>= [0-9][^)]*\)$' || true)
-    if [ -n "$bad" ] || [[ $depends != *"libc6 (>= "* ]]; then
-      echo "FAIL: $deb depends on \"$depends\", not on versions of libc6 and the others"
-      return 1
-    fi
+  bad=$(sed 's/, /\n/g' <<<"$depends" | grep -Ev '^[a-z0-9.+-]+ \(>= [0-9][^)]*\)$' || true)
+  if [ -n "$bad" ] || [[ $depends != *"libc6 (>= "* ]]; then
+    echo "FAIL: $deb depends on \"$depends\", not on versions of libc6 and the others"
+    return 1
   fi
 }
 
@@ -100,22 +156,25 @@ check_deb_name() {
     { echo "FAIL: $deb is not named as Debian names packages"; return 1; }
 }
 
-# check_deb DEB BUILD_DIR: lintian reports no error and no warning (a build linked
-# statically cannot help statically-linked-binary); the dependencies carry versions; the
-# manual pages render from the unpacked package; the changelog and the manual pages name
-# the package's version; every file carries the time of the changelog's latest entry (or
-# SOURCE_DATE_EPOCH). No grep -q at the end of a pipe: under pipefail the writer it leaves
-# behind could fail the check.
+# check_deb DEB: lintian reports no error and no warning; the dependencies carry versions;
+# the manual pages render from the unpacked package; the README and the failure table are
+# the sources' texts; the changelog and the manual pages name the package's version; every
+# file carries the time of the changelog's latest entry (or SOURCE_DATE_EPOCH). No grep -q at
+# the end of a pipe: under pipefail the writer it leaves behind could fail the check.
 check_deb() {
-  local deb=$1 build=$2 status=0 unfixable
-  unfixable=$(unfixable_tag "$build")
-  check_lintian "$deb" "$unfixable" || status=1
-  check_depends "$deb" "$unfixable" || status=1
+  local deb=$1 status=0
+  check_lintian "$deb" || status=1
+  check_depends "$deb" || status=1
 
-  local unpacked version
+  local unpacked version doc
   unpacked=$(mktemp -d)
   dpkg-deb -x "$deb" "$unpacked"
   check_manuals "$unpacked/usr/share/man/man1" || status=1
+  doc=$unpacked/usr/share/doc/gridtools
+  for source in README.md docs/failures.md; do
+    zcat "$doc/$(basename "$source").gz" 2>/dev/null | cmp -s - "$root/$source" ||
+      { echo "FAIL: $deb's $(basename "$source").gz is not $source"; status=1; }
+  done
   version=$(dpkg-deb -f "$deb" Version)
   [[ $(zcat "$unpacked/usr/share/doc/gridtools/changelog.gz" | sed -n 1p) == "gridtools ($version) "* ]] ||
     { echo "FAIL: the changelog's latest entry is not for $version"; status=1; }
@@ -135,35 +194,51 @@ check_deb() {
 
 check_packages() {
   local build=$1 runner=$2 suffix=$3 arch=$4 status=0 prefix
+  check_layout_checks || status=1
   prefix=$(mktemp -d)
   cmake --install "$build" --prefix "$prefix" >/dev/null
-  main_job "$prefix/bin" "$runner" "$suffix" || status=1
-  if [ "$suffix" != .exe ]; then
+  if [ "$suffix" = .exe ]; then
+    main_job "$prefix" "$runner" "$suffix" || status=1
+  else
+    main_job "$prefix/bin" "$runner" "$suffix" || status=1
     check_manuals "$prefix/share/man/man1" || status=1
   fi
   rm -rf "$prefix"
 
   rm -f "$build"/gridtools[-_]*.{tar.gz,deb,zip}
-  (cd "$build" && cpack >cpack.log 2>&1) || { cat "$build/cpack.log"; echo "FAIL: cpack in $build"; return 1; }
+  (cd "$build" && umask 077 && cpack >cpack.log 2>&1) ||
+    { cat "$build/cpack.log"; echo "FAIL: cpack in $build"; return 1; }
   if [ "$suffix" = .exe ]; then
-    local zip
+    local zip name unpacked
     zip=$(ls "$build"/gridtools-*.zip)
-    holds_both "$(unzip -Z1 "$zip")" .exe || { echo "FAIL: $zip lacks a program"; status=1; }
+    name=$(basename "$zip" .zip)
+    check_archive "$(unzip -Z1 "$zip" | grep -v '/$')" "$name" \
+      gridgen.exe gridcount.exe README.txt LICENSE.txt || status=1
+    unpacked=$(mktemp -d)
+    unzip -q "$zip" -d "$unpacked"
+    for text in README.txt LICENSE.txt; do
+      all_crlf "$unpacked/$name/$text" || { echo "FAIL: $name/$text has a line not ended by CR LF"; status=1; }
+    done
+    tr -d '\r' <"$unpacked/$name/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
+      { echo "FAIL: $name/LICENSE.txt is not LICENSE"; status=1; }
+    rm -rf "$unpacked"
   else
     need_packages lintian man-db groff-base dpkg-dev
-    local tgz deb listing
+    local tgz deb listing bad
     tgz=$(ls "$build"/gridtools-*.tar.gz) || { echo "FAIL: no .tar.gz in $build"; return 1; }
     deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb named gridtools_* in $build"; return 1; }
-    listing=$(tar tzf "$tgz")
-    holds_both "$listing" "" || { echo "FAIL: $tgz lacks a program"; status=1; }
-    holds_manuals "$listing" || { echo "FAIL: $tgz lacks a manual page"; status=1; }
+    listing=$(tar tzf "$tgz" | grep -v '/$')
+    check_archive "$listing" "$(basename "$tgz" .tar.gz)" bin/gridgen bin/gridcount \
+      share/man/man1/gridgen.1.gz share/man/man1/gridcount.1.gz README.md LICENSE || status=1
+    bad=$(tar tvzf "$tgz" | grep -Ev '^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) ' || true)
+    [ -z "$bad" ] || { echo "FAIL: $tgz has modes that follow the umask:"; echo "$bad"; status=1; }
     listing=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
     holds_both "$listing" "" || { echo "FAIL: $deb lacks a program"; status=1; }
     holds_manuals "$listing" || { echo "FAIL: $deb lacks a manual page"; status=1; }
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
       { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
     check_deb_name "$deb" "$arch" || status=1
-    check_deb "$deb" "$build" || status=1
+    check_deb "$deb" || status=1
   fi
   [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools[-_]*.{tar.gz,deb,zip} 2>/dev/null | xargs))"
   return $status

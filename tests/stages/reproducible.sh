@@ -3,9 +3,10 @@
 #   check_reproducible
 # copies the working tree (the files git tracks or would add) to two folders at different
 # paths, builds gridgen and gridcount and their packages in each, the second some seconds
-# after the first, and compares the programs and the packages byte for byte (compare_builds).
-# Both build under umask 022, as dpkg-buildpackage does: CPack gives its archives the modes of
-# the files it makes.
+# after the first, and compares the programs and the packages byte for byte (compare_builds). Both build
+# under umask 022, as dpkg-buildpackage does: the .deb's outer archive records the modes of
+# the three members CPack writes for it, which follow the umask (the modes inside the
+# packages do not; the package check makes them under umask 077).
 
 check_reproducible() {
   local work status=0 copy
