@@ -55,6 +55,7 @@ struct Avx2 {
 // difference fit in the 16 vector registers (other shapes measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
+constexpr int kBlockPieces = 1;
 
 }  // namespace
 
@@ -65,7 +66,8 @@ std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, AnchorRows ro
 
 std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                              CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
+                                                                            scratch);
 }
 
 }  // namespace gridcount
