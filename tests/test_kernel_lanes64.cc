@@ -6,8 +6,10 @@
 namespace gridcount {
 namespace {
 
-// Vector compares made, as TakeLanes64Compares hands them out.
+// Vector compares made, and pieces loaded into a vector's lanes, as TakeLanes64Compares and
+// TakeLanes64PieceLoads hand them out.
 std::int64_t compares = 0;
+std::int64_t piece_loads = 0;
 
 // Each operation lane by lane, the way the vector instructions define it; each compare of a
 // whole vector, in a stage or in the one-by-one finish, is counted.
@@ -53,6 +55,7 @@ struct Lanes64 {
   // Reads only the cells of the lanes it replaces, as a masked load does, so that a piece
   // that read a cell it must not would show under the sanitizers.
   static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
+    ++piece_loads;
     for (int t = 0; t < kLanes; ++t) {
       if (((lanes >> t) & 1) != 0) v.lane[t] = p[t];
     }
@@ -75,6 +78,12 @@ std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, Anch
 std::int64_t TakeLanes64Compares() {
   const std::int64_t made = compares;
   compares = 0;
+  return made;
+}
+
+std::int64_t TakeLanes64PieceLoads() {
+  const std::int64_t made = piece_loads;
+  piece_loads = 0;
   return made;
 }
 

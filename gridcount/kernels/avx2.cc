@@ -55,6 +55,8 @@ struct Avx2 {
 // difference fit in the 16 vector registers (other shapes measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
+// Each vector in one piece: with up to 2 or 3 pieces (a load and a blend each per Pattern cell)
+// the kernel took as long on the generated file as with one, case 8 included (bench/README.md).
 constexpr int kBlockPieces = 1;
 
 }  // namespace

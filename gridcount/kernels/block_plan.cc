@@ -56,10 +56,10 @@ int BlockPlan::PlaceVectors(std::int32_t top_row, int rows, std::int32_t from, s
     place.offset[0] = c;
     std::int32_t first_lane = 0;
     // c is the start of a run of columns with an undecided anchor, in the last piece.
-    for (;;) {
+    while (place.pieces < max_pieces_) {
       const std::int32_t offset = place.offset[place.pieces - 1];
       const std::int32_t run_end = NextDecidedColumn(top_row, rows, c, anchors);
-      if (run_end - offset >= lanes_ || place.pieces == max_pieces_) break;
+      if (run_end - offset >= lanes_) break;
       const std::int32_t next = NextColumn(top_row, rows, run_end, anchors);
       if (next >= anchors) break;
       // The run ends inside the piece's lanes: the next run starts in a new piece at the lane

@@ -62,28 +62,46 @@ struct StageCells {
 // in first..last (pattern_rows[a] points at that Pattern row), the cells of vector k's pieces
 // p < kUsed starting at at.cells[k][p] in row y. With kAll every anchor row takes part and
 // first/last are not looked at.
+//
+// The accumulators, cell pointers and lanes are copied in and out, so that they stay in
+// registers through the loop even where the compiler calls a stage rather than inlining it
+// (as GCC does once a block has several stages to choose from).
 template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
 void Stage(typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
            const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
+  typename V::Vec sums[kRows][kVecs];
+  const std::uint8_t* rows[kRows];
+  const StageCells<V, kVecs, kPieces> from = at;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    rows[a] = pattern_rows[a];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) sums[a][k] = acc[a][k];
+  }
   for (std::int32_t j = 0; j < w1; ++j) {
     typename V::Vec cells[kVecs];
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
-      cells[k] = V::Load(at.cells[k][0] + j);
+      cells[k] = V::Load(from.cells[k][0] + j);
       if constexpr (kUsed > 1) {
 #pragma GCC unroll 4
         for (int p = 1; p < kUsed; ++p) {
-          cells[k] = V::LoadInto(cells[k], at.cells[k][p] + j, at.lanes[k][p]);
+          cells[k] = V::LoadInto(cells[k], from.cells[k][p] + j, from.lanes[k][p]);
         }
       }
     }
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (!kAll && (a < first || a > last)) continue;
-      const typename V::Vec cell = V::Broadcast(pattern_rows[a][j]);
+      const typename V::Vec cell = V::Broadcast(rows[a][j]);
 #pragma GCC unroll 8
-      for (int k = 0; k < kVecs; ++k) acc[a][k] = V::OrDiffer(acc[a][k], cells[k], cell);
+      for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], cells[k], cell);
     }
+  }
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) acc[a][k] = sums[a][k];
   }
 }
 
@@ -116,18 +134,21 @@ struct Block {
   int pieces;                       // the most pieces a vector takes
 };
 
-// The anchor column (from 0) of lane t of a vector placed at `place`.
-template <class V>
+// The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
+// pieces.
+template <class V, int kPieces>
 std::int32_t ColumnOfLane(const VectorPlace& place, std::int32_t t) {
   int p = 0;
-  while (((place.lanes[p] >> t) & 1) == 0) ++p;
+  if constexpr (kPieces > 1) {
+    while (((place.lanes[p] >> t) & 1) == 0) ++p;
+  }
   return place.offset[p] + t;
 }
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
 // rows before `unfinished` are counted from their accumulators, each alive anchor of the
 // others by comparing its remaining rows.
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
                          const Block& block) {
   std::int32_t count = 0;
@@ -147,7 +168,7 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
       for (; alive != 0; alive &= alive - 1) {
         const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
         count += RowsMatch<V>(block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
-                              image_row + ColumnOfLane<V>(block.places[k], t), block.w1,
+                              image_row + ColumnOfLane<V, kPieces>(block.places[k], t), block.w1,
                               block.h1 - done);
       }
     }
@@ -168,7 +189,7 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
 
 // The lanes of a block that start failed: those of decided anchors and those past the last
 // anchor, piece by piece. Returns the block's rows that keep a lane, bit a for anchor row a.
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs]) {
   std::uint32_t undecided_rows = 0;
 #pragma GCC unroll 8
@@ -178,7 +199,9 @@ std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVe
       const VectorPlace& place = block.places[k];
       std::uint64_t lanes_failed = 0;
       std::uint64_t all_lanes = 0;
-      for (int p = 0; p < place.pieces; ++p) {
+#pragma GCC unroll 4
+      for (int p = 0; p < kPieces; ++p) {
+        if (p == place.pieces) break;
         std::uint64_t piece_failed = 0;
         if (block.decided != nullptr) {
           piece_failed = DecidedLanes<V>(
@@ -237,7 +260,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
   constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
   const std::int32_t h1 = block.h1;
   std::uint64_t failed[kRows][kVecs];
-  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs>(block, failed);
+  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs, kPieces>(block, failed);
   if (block.decided != nullptr) {
     const BlockPlan::Part part = plan.Cover(undecided_rows);
     if (part.rows < kRows) {
@@ -310,7 +333,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
 
   if (block.decided != nullptr && plan.StartsAlone(alive_from(0), kRows, kVecs)) {
     *outcome = {kNone, false, false};
-    return FinishAlone<V, kRows, kVecs>(acc, 0, kNone, block);
+    return FinishAlone<V, kRows, kVecs, kPieces>(acc, 0, kNone, block);
   }
 
   std::int32_t ran[2] = {kNone, kNone};
@@ -340,7 +363,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
       }
       if (alive <= kAlone) {
         *outcome = {s, probed, false};
-        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, block);
+        return FinishAlone<V, kRows, kVecs, kPieces>(acc, unfinished, s, block);
       }
     }
   }
