@@ -124,14 +124,15 @@ void StageOfPieces(int used, typename V::Vec (&acc)[kRows][kVecs],
 // One block of anchors and the cells it reads: vectors of anchors along its anchor rows, each
 // taking the anchor columns its place gives it.
 struct Block {
-  static constexpr int kMaxVectors = 8;
   const std::uint8_t* pattern;  // Pattern cell (1, 1)
   const std::uint8_t* image;    // Image cell (r0, 1), r0 being the block's first anchor row
   std::int32_t w1, h1;
-  std::int32_t anchors;             // anchor columns in a row; lanes from there on take no part
-  const std::uint64_t* decided;     // the decided anchors of anchor row r0, null for none
-  VectorPlace places[kMaxVectors];  // each vector's anchor columns, from 0
-  int pieces;                       // the most pieces a vector takes
+  std::int32_t anchors;          // anchor columns in a row; lanes from there on take no part
+  const std::uint64_t* decided;  // the decided anchors of anchor row r0, null for none
+  // Each vector's anchor columns, from 0: the caller's, so that a block copied for the rows
+  // it covers copies little.
+  const VectorPlace* places;
+  int pieces;  // the most pieces a vector takes
 };
 
 // The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
@@ -404,33 +405,29 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
-  static_assert(kVecs <= Block::kMaxVectors, "a block has no room for its vectors' columns");
   static_assert(kRows <= 32, "the plan takes a block's rows as bits of 32");
   const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
   const BlockPlan plan(V::kLanes, decided, kPieces);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  VectorPlace places[kVecs];
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; r += kRows) {
     const int block_rows = rows.last - r + 1 < kRows ? static_cast<int>(rows.last - r + 1) : kRows;
-    Block block{grids.pattern,
-                grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
-                shape.w1,
-                shape.h1,
-                anchors,
-                decided != nullptr ? decided->rows[r - 1] : nullptr,
-                {},
-                1};
-    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, block.places); vecs > 0;
-         vecs = plan.PlaceVectors(r, block_rows, plan.After(block.places[vecs - 1]), anchors, kVecs,
-                                  block.places)) {
+    Block block{grids.pattern, grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
+                shape.w1,      shape.h1,
+                anchors,       decided != nullptr ? decided->rows[r - 1] : nullptr,
+                places,        1};
+    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, places); vecs > 0;
+         vecs = plan.PlaceVectors(r, block_rows, plan.After(places[vecs - 1]), anchors, kVecs,
+                                  places)) {
       block.pieces = 1;
       for (int k = 0; k < vecs; ++k) {
-        if (block.places[k].pieces > block.pieces) block.pieces = block.places[k].pieces;
+        if (places[k].pieces > block.pieces) block.pieces = places[k].pieces;
       }
       // A vector's lanes take increasing columns, so a full block's successor starts at least
       // kBlockColumns further on, and blocks still take strictly increasing columns for the
       // policy.
-      const int column = static_cast<int>(block.places[0].offset[0] / kBlockColumns);
+      const int column = static_cast<int>(places[0].offset[0] / kBlockColumns);
       BlockOutcome outcome;
       count += CountPartBlock<V, kRows, kVecs, kPieces>(block_rows, vecs, block, plan,
                                                         scratch.policy.Probes(r, column), &outcome);
