@@ -63,12 +63,15 @@ struct StageCells {
 // p < kUsed starting at at.cells[k][p] in row y. With kAll every anchor row takes part and
 // first/last are not looked at.
 //
-// The accumulators, cell pointers and lanes are copied in and out, so that they stay in
-// registers through the loop even where the compiler calls a stage rather than inlining it
-// (as GCC does once a block has several stages to choose from).
+// It is always inlined: GCC otherwise calls it once a block has several piece counts to choose
+// from, and the accumulators then go through memory. They and the cell pointers are copied
+// into locals besides, which costs nothing inlined and keeps them in registers should a
+// compiler call it all the same.
 template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
-void Stage(typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
-           const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
+__attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][kVecs],
+                                                 const StageCells<V, kVecs, kPieces>& at,
+                                                 const std::uint8_t* const (&pattern_rows)[kRows],
+                                                 int first, int last, std::int32_t w1) {
   typename V::Vec sums[kRows][kVecs];
   const std::uint8_t* rows[kRows];
   const StageCells<V, kVecs, kPieces> from = at;
@@ -107,10 +110,9 @@ void Stage(typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPie
 
 // Stage for a block whose vectors take at most `used` pieces: no load for a piece no vector has.
 template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
-void StageOfPieces(int used, typename V::Vec (&acc)[kRows][kVecs],
-                   const StageCells<V, kVecs, kPieces>& at,
-                   const std::uint8_t* const (&pattern_rows)[kRows], int first, int last,
-                   std::int32_t w1) {
+__attribute__((always_inline)) inline void StageOfPieces(
+    int used, typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
+    const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
   if constexpr (kUsed > 1) {
     if (used < kUsed) {
       StageOfPieces<V, kRows, kVecs, kPieces, kUsed - 1, kAll>(used, acc, at, pattern_rows, first,
