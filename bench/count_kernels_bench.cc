@@ -9,8 +9,8 @@
 // then each blocked kernel's floor, the vector compares no order can do without (one for each
 // anchor that fails, every cell for each that matches, in vectors of its width), and their
 // time at the kernel's own rate on a case where every compare counts; and last the AVX-512
-// kernel's compares per case against that floor, counted on any CPU. --compares prints only
-// those.
+// kernel's compares per case against that floor, with the masked loads of its vectors' pieces
+// beside them, counted on any CPU. --compares prints only those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
