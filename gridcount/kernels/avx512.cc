@@ -36,9 +36,9 @@ struct Avx512 {
 // measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
-// A vector in up to 3 pieces, each a masked load per Pattern cell: on the generated file 2 and
-// 3 pieces left 1.22 and 1.18 times the compares no order can do without where 1 left 1.49,
-// and a fourth piece saves almost nothing more (bench/README.md).
+// A vector in up to 3 pieces, each a masked load per Pattern cell: on case 8 of the generated
+// file 2 and 3 pieces left 1.24 and 1.20 times the compares of the floor where 1 left 1.49, and
+// a model of the plan put a fourth piece at almost nothing more (bench/README.md).
 constexpr int kBlockPieces = 3;
 
 }  // namespace
