@@ -6,8 +6,10 @@
 namespace gridcount {
 namespace {
 
-// Vector compares made, as TakeLanes64Compares hands them out.
+// Vector compares made, and pieces loaded into a vector's lanes, as TakeLanes64Compares and
+// TakeLanes64PieceLoads hand them out.
 std::int64_t compares = 0;
+std::int64_t piece_loads = 0;
 
 // Each operation lane by lane, the way the vector instructions define it; each compare of a
 // whole vector, in a stage or in the one-by-one finish, is counted.
@@ -48,21 +50,40 @@ struct Lanes64 {
     for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{p[t] != q[t]} << t;
     return mask;
   }
+  using Mask = std::uint64_t;
+  static Mask MaskOf(std::uint64_t lanes) { return lanes; }
+  // Reads only the cells of the lanes it replaces, as a masked load does, so that a piece
+  // that read a cell it must not would show under the sanitizers.
+  static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
+    ++piece_loads;
+    for (int t = 0; t < kLanes; ++t) {
+      if (((lanes >> t) & 1) != 0) v.lane[t] = p[t];
+    }
+    return v;
+  }
 };
 
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
+constexpr int kBlockPieces = 3;
 
 }  // namespace
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 CaseScratch& scratch) {
-  return blocked::CountInBlocks<Lanes64, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+  return blocked::CountInBlocks<Lanes64, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
+                                                                               scratch);
 }
 
 std::int64_t TakeLanes64Compares() {
   const std::int64_t made = compares;
   compares = 0;
+  return made;
+}
+
+std::int64_t TakeLanes64PieceLoads() {
+  const std::int64_t made = piece_loads;
+  piece_loads = 0;
   return made;
 }
 

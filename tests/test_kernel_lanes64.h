@@ -25,6 +25,11 @@ inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, 
 // AVX-512 kernel does, so that kernel makes as many.
 std::int64_t TakeLanes64Compares();
 
+// The loads into a vector's lanes of a piece after its first that the 64-lane test kernel has
+// made since the last call, each a masked load beside the compares in the AVX-512 kernel,
+// those into no lane (for a vector of fewer pieces than its block's most) included.
+std::int64_t TakeLanes64PieceLoads();
+
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
 // order, with the 64-lane test kernel before the scalar reference, which stays last.
 std::vector<Kernel> KernelsUnderTest();

@@ -59,6 +59,9 @@ struct Avx2 {
 // difference fit in the 16 vector registers (other shapes measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
+// Each vector in one piece: with up to 2 or 3 pieces (a load and a blend each per Pattern cell)
+// the kernel took as long on the generated file as with one, case 8 included (bench/README.md).
+constexpr int kBlockPieces = 1;
 
 }  // namespace
 
@@ -69,7 +72,8 @@ std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, AnchorRows ro
 
 std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                              CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
+                                                                            scratch);
 }
 
 }  // namespace gridcount

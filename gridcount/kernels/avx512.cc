@@ -27,6 +27,12 @@ struct Avx512 {
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
     return _mm512_cmpneq_epi8_mask(Load(p), Load(q));
   }
+  using Mask = __mmask64;
+  static Mask MaskOf(std::uint64_t lanes) { return lanes; }
+  // The masked load reads none of the other lanes' cells.
+  static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
+    return _mm512_mask_loadu_epi8(v, lanes, p);
+  }
 };
 
 // 5 anchor rows by 4 vectors: 20 accumulators, 4 Image vectors and a broadcast cell fit in the
@@ -34,12 +40,17 @@ struct Avx512 {
 // measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
+// A vector in up to 3 pieces, each a masked load per Pattern cell: on case 8 of the generated
+// file 2 and 3 pieces left 1.24 and 1.20 times the compares of the floor where 1 left 1.49, and
+// a model of the plan put a fourth piece at almost nothing more (bench/README.md).
+constexpr int kBlockPieces = 3;
 
 }  // namespace
 
 std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx512, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+  return blocked::CountInBlocks<Avx512, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
+                                                                              scratch);
 }
 
 }  // namespace gridcount

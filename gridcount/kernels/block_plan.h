@@ -1,4 +1,4 @@
-// The blocked kernels' block plan: where the vectors of a block lie along its block row, which
+// The blocked kernels' block plan: which anchors of a block row each vector's lanes take, which
 // rows of a block its stages cover, and when a block's few anchors still alive are finished
 // one by one.
 // Like the probe policy beside it, it decides only which comparisons run, never a count: an
@@ -12,6 +12,19 @@
 #include "gridcount/kernels/foreign.h"
 
 namespace gridcount {
+
+// The anchor columns of one vector's lanes, for every anchor row of its block: up to
+// kMaxPieces pieces of consecutive lanes, lane t of piece p (bit t of lanes[p]) taking anchor
+// column offset[p] + t (from 0). The pieces' lanes are disjoint, together every lane, and in
+// order: piece p + 1's lanes follow piece p's and its offset is larger, so columns grow from
+// lane to lane and no column is taken twice. A piece after the first costs a load per Pattern
+// cell and skips columns whose anchors a foreign cell decides in every row of the block.
+struct VectorPlace {
+  static constexpr int kMaxPieces = 3;
+  int pieces;
+  std::int32_t offset[kMaxPieces];
+  std::uint64_t lanes[kMaxPieces];
+};
 
 class BlockPlan {
  public:
@@ -30,8 +43,9 @@ class BlockPlan {
   };
 
   // Blocks of vectors of `lanes` anchors, over the case's decided anchors (null: a foreign
-  // cell decides none).
-  BlockPlan(std::int32_t lanes, const DecidedAnchors* decided);
+  // cell decides none), each vector in at most `max_pieces` pieces.
+  // REQUIRES: 1 <= lanes <= 64, 1 <= max_pieces <= VectorPlace::kMaxPieces.
+  BlockPlan(std::int32_t lanes, const DecidedAnchors* decided, int max_pieces);
 
   // The first anchor column from `from` on (from 0) that holds an undecided anchor in one of
   // `rows` anchor rows from `top_row` (from 1), or `anchors` if none does. `from` itself when
@@ -39,14 +53,24 @@ class BlockPlan {
   std::int32_t NextColumn(std::int32_t top_row, int rows, std::int32_t from,
                           std::int32_t anchors) const;
 
+  // The first anchor column from `from` on (from 0) whose anchors a foreign cell decides in
+  // all `rows` anchor rows from `top_row` (from 1), or `anchors` if none is.
+  std::int32_t NextDecidedColumn(std::int32_t top_row, int rows, std::int32_t from,
+                                 std::int32_t anchors) const;
+
   // Places up to `vectors` vectors of a block of `rows` anchor rows from `top_row`, from
-  // anchor column `from` on: each at the next column with an undecided anchor (NextColumn),
-  // after the vector before it, so that columns whose anchors a foreign cell decides in all
-  // those rows cost no compare. Returns how many it placed, each one's first column in
-  // columns[0..]; 0 when no anchor from `from` on is undecided. Without decided anchors the
-  // vectors lie side by side.
+  // anchor column `from` on, so that columns whose anchors a foreign cell decides in all those
+  // rows cost as few lanes as the pieces allow. Each vector starts at the next column with an
+  // undecided anchor (NextColumn), after the vector before it; where a run of such columns
+  // ends before the vector's last lane and another follows, a new piece takes the following
+  // run from the next lane on, while pieces are left; the last piece runs to the last lane.
+  // Returns how many it placed, in places[0..]; 0 when no anchor from `from` on is undecided.
+  // Without decided anchors the vectors lie side by side, in one piece each.
   int PlaceVectors(std::int32_t top_row, int rows, std::int32_t from, std::int32_t anchors,
-                   int vectors, std::int32_t* columns) const;
+                   int vectors, VectorPlace* places) const;
+
+  // The first anchor column past the last lane of `place`: where the next vector may start.
+  std::int32_t After(const VectorPlace& place) const;
 
   // The rows that a block runs its stages over, bit a of `undecided_rows` being set where
   // anchor row a holds an undecided anchor: rows of decided anchors alone at the block's top
@@ -58,8 +82,12 @@ class BlockPlan {
   bool StartsAlone(std::int32_t alive, int rows, int vectors) const;
 
  private:
+  // Bits first .. lanes_ - 1 of a lane mask. REQUIRES: 0 <= first < lanes_.
+  std::uint64_t LanesFrom(std::int32_t first) const;
+
   std::int32_t lanes_;
   const DecidedAnchors* decided_;
+  int max_pieces_;
 };
 
 }  // namespace gridcount

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/block_plan.h"
@@ -38,43 +39,119 @@ bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, s
   return true;
 }
 
+// The lane-mask type of V's pieces after the first; a kernel whose vectors take one piece
+// each need not have one.
+template <class V, bool kPieced>
+struct PieceMask {
+  using Type = std::uint64_t;
+};
+template <class V>
+struct PieceMask<V, true> {
+  using Type = typename V::Mask;
+};
+
+// Where a stage reads the cells of a block's vectors: piece p of vector k from cells[k][p] on,
+// each piece after the first into its lanes lanes[k][p] alone.
+template <class V, int kVecs, int kPieces>
+struct StageCells {
+  const std::uint8_t* cells[kVecs][kPieces];
+  typename PieceMask<V, (kPieces > 1)>::Type lanes[kVecs][kPieces];
+};
+
 // One stage of a block: Image row y against the Pattern row under it for each anchor row a
-// in first..last (pattern_rows[a] points at that Pattern row), vector k's cells starting at
-// vector_cells[k] in row y. With kAll every anchor row takes part and first/last are not
-// looked at.
-template <class V, int kRows, int kVecs, bool kAll>
-void Stage(typename V::Vec (&acc)[kRows][kVecs], const std::uint8_t* const (&vector_cells)[kVecs],
-           const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
+// in first..last (pattern_rows[a] points at that Pattern row), the cells of vector k's pieces
+// p < kUsed starting at at.cells[k][p] in row y. With kAll every anchor row takes part and
+// first/last are not looked at.
+//
+// It is always inlined: GCC otherwise calls it once a block has several piece counts to choose
+// from, and the accumulators then go through memory. They and the cell pointers are copied
+// into locals besides, which costs nothing inlined and keeps them in registers should a
+// compiler call it all the same.
+template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
+__attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][kVecs],
+                                                 const StageCells<V, kVecs, kPieces>& at,
+                                                 const std::uint8_t* const (&pattern_rows)[kRows],
+                                                 int first, int last, std::int32_t w1) {
+  typename V::Vec sums[kRows][kVecs];
+  const std::uint8_t* rows[kRows];
+  const StageCells<V, kVecs, kPieces> from = at;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    rows[a] = pattern_rows[a];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) sums[a][k] = acc[a][k];
+  }
   for (std::int32_t j = 0; j < w1; ++j) {
     typename V::Vec cells[kVecs];
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) cells[k] = V::Load(vector_cells[k] + j);
+    for (int k = 0; k < kVecs; ++k) {
+      cells[k] = V::Load(from.cells[k][0] + j);
+      if constexpr (kUsed > 1) {
+#pragma GCC unroll 4
+        for (int p = 1; p < kUsed; ++p) {
+          cells[k] = V::LoadInto(cells[k], from.cells[k][p] + j, from.lanes[k][p]);
+        }
+      }
+    }
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (!kAll && (a < first || a > last)) continue;
-      const typename V::Vec cell = V::Broadcast(pattern_rows[a][j]);
+      const typename V::Vec cell = V::Broadcast(rows[a][j]);
 #pragma GCC unroll 8
-      for (int k = 0; k < kVecs; ++k) acc[a][k] = V::OrDiffer(acc[a][k], cells[k], cell);
+      for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], cells[k], cell);
     }
+  }
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) acc[a][k] = sums[a][k];
   }
 }
 
+// Stage for a block whose vectors take at most `used` pieces: no load for a piece no vector has.
+template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
+__attribute__((always_inline)) inline void StageOfPieces(
+    int used, typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
+    const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
+  if constexpr (kUsed > 1) {
+    if (used < kUsed) {
+      StageOfPieces<V, kRows, kVecs, kPieces, kUsed - 1, kAll>(used, acc, at, pattern_rows, first,
+                                                               last, w1);
+      return;
+    }
+  }
+  Stage<V, kRows, kVecs, kPieces, kUsed, kAll>(acc, at, pattern_rows, first, last, w1);
+}
+
 // One block of anchors and the cells it reads: vectors of anchors along its anchor rows, each
-// starting at its own anchor column.
+// taking the anchor columns its place gives it.
 struct Block {
-  static constexpr int kMaxVectors = 8;
-  const std::uint8_t* pattern;   // Pattern cell (1, 1)
-  const std::uint8_t* image;     // Image cell (r0, 1), r0 being the block's first anchor row
+  const std::uint8_t* pattern;  // Pattern cell (1, 1)
+  const std::uint8_t* image;    // Image cell (r0, 1), r0 being the block's first anchor row
   std::int32_t w1, h1;
   std::int32_t anchors;          // anchor columns in a row; lanes from there on take no part
   const std::uint64_t* decided;  // the decided anchors of anchor row r0, null for none
-  std::int32_t columns[kMaxVectors];  // each vector's first anchor column, from 0
+  // Each vector's anchor columns, from 0: the caller's, so that a block copied for the rows
+  // it covers copies little.
+  const VectorPlace* places;
+  int pieces;  // the most pieces a vector takes
 };
+
+// The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
+// pieces.
+template <class V, int kPieces>
+std::int32_t ColumnOfLane(const VectorPlace& place, std::int32_t t) {
+  int p = 0;
+  if constexpr (kPieces > 1) {
+    while (((place.lanes[p] >> t) & 1) == 0) ++p;
+  }
+  return place.offset[p] + t;
+}
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
 // rows before `unfinished` are counted from their accumulators, each alive anchor of the
 // others by comparing its remaining rows.
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
                          const Block& block) {
   std::int32_t count = 0;
@@ -90,11 +167,12 @@ std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinis
         continue;
       }
       const std::uint8_t* image_row =
-          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + block.columns[k];
+          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide;
       for (; alive != 0; alive &= alive - 1) {
         const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
         count += RowsMatch<V>(block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
-                              image_row + t, block.w1, block.h1 - done);
+                              image_row + ColumnOfLane<V, kPieces>(block.places[k], t), block.w1,
+                              block.h1 - done);
       }
     }
   }
@@ -113,43 +191,53 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
 }
 
 // The lanes of a block that start failed: those of decided anchors and those past the last
-// anchor. Returns the block's rows that keep a lane, bit a for anchor row a.
-template <class V, int kRows, int kVecs>
+// anchor, piece by piece. Returns the block's rows that keep a lane, bit a for anchor row a.
+template <class V, int kRows, int kVecs, int kPieces>
 std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs]) {
-  constexpr std::uint64_t kAllLanes =
-      V::kLanes == kBitsPerWord ? ~std::uint64_t{0} : (std::uint64_t{1} << V::kLanes) - 1;
   std::uint32_t undecided_rows = 0;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
-      failed[a][k] = 0;
-      if (block.decided != nullptr) {
-        failed[a][k] = DecidedLanes<V>(
-            block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords, block.columns[k]);
+      const VectorPlace& place = block.places[k];
+      std::uint64_t lanes_failed = 0;
+      std::uint64_t all_lanes = 0;
+#pragma GCC unroll 4
+      for (int p = 0; p < kPieces; ++p) {
+        if (p == place.pieces) break;
+        std::uint64_t piece_failed = 0;
+        if (block.decided != nullptr) {
+          piece_failed = DecidedLanes<V>(
+              block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords, place.offset[p]);
+        }
+        const std::int32_t lanes = block.anchors - place.offset[p];
+        if (lanes < V::kLanes) piece_failed |= ~std::uint64_t{0} << lanes;
+        lanes_failed |= piece_failed & place.lanes[p];
+        all_lanes |= place.lanes[p];
       }
-      const std::int32_t lanes = block.anchors - block.columns[k];
-      if (lanes < V::kLanes) failed[a][k] |= ~std::uint64_t{0} << lanes;
-      if ((~failed[a][k] & kAllLanes) != 0) undecided_rows |= 1u << a;
+      failed[a][k] = lanes_failed;
+      if ((~lanes_failed & all_lanes) != 0) undecided_rows |= 1u << a;
     }
   }
   return undecided_rows;
 }
 
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
                             const ProbePolicy::FirstStages& first, BlockOutcome* outcome);
 
-// The anchors (r0 + a, c_k + t), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block, c_k
-// being block.columns[k] (from 0); lanes past the row's last anchor take no part. Lane t of acc[a][k] stays zero while every cell compared for its anchor
-// has matched. Image row r0 + s lies under Pattern row s - a of anchor row a, so stage s
-// loads each vector of that row once and ORs its difference from the broadcast Pattern cell
-// into the accumulators of every anchor row it lies under. An anchor may take a few more
-// comparisons after its mismatch, never fewer than it needs: each one is decided by its
-// cells.
+// The anchors (r0 + a, c_k(t)), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block, c_k(t)
+// being the anchor column (from 0) that block.places[k] gives lane t, in one of at most
+// kPieces pieces; lanes past the row's last anchor take no part. Each piece of a vector is
+// loaded from its own Image cells and merged into the vector's lanes, so a vector's lanes may
+// skip columns whose anchors are all decided. Lane t of acc[a][k] stays zero while every cell
+// compared for its anchor has matched. Image row r0 + s lies under Pattern row s - a of anchor row
+// a, so stage s loads each vector of that row once and ORs its difference from the broadcast
+// Pattern cell into the accumulators of every anchor row it lies under. An anchor may take a few
+// more comparisons after its mismatch, never fewer than it needs: each one is decided by its cells.
 //
 // Anchors whose window holds a foreign cell start failed (block.decided, rows kAnchorWords
-// apart, bit c_k + t for lane t of vector k): that cell differs from whatever Pattern cell
+// apart, bit c_k(t) for lane t of vector k): that cell differs from whatever Pattern cell
 // lies over it, so each anchor is still decided by a cell of its own window, foreign or
 // compared in a stage. The plan then says which rows of the block the stages cover and
 // whether its few alive anchors are finished one by one from the start.
@@ -167,7 +255,7 @@ std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockP
 // with RowsMatch, which costs a few vectors per Pattern row instead of a stage of the whole
 // block.
 // REQUIRES: every anchor of the block fits in the Image's extent.
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
                         const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   using Vec = typename V::Vec;
@@ -175,7 +263,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
   constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
   const std::int32_t h1 = block.h1;
   std::uint64_t failed[kRows][kVecs];
-  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs>(block, failed);
+  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs, kPieces>(block, failed);
   if (block.decided != nullptr) {
     const BlockPlan::Part part = plan.Cover(undecided_rows);
     if (part.rows < kRows) {
@@ -186,8 +274,8 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
       for (int p = 0; p < 2; ++p) {
         inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - part.top;
       }
-      const std::int32_t count = CountPartBlock<V, kRows, kVecs>(part.rows, kVecs, inside, plan,
-                                                                 inside_first, outcome);
+      const std::int32_t count = CountPartBlock<V, kRows, kVecs, kPieces>(
+          part.rows, kVecs, inside, plan, inside_first, outcome);
       if (outcome->left_after != kNone) outcome->left_after += part.top;
       return count;
     }
@@ -223,20 +311,32 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
                             : block.pattern;
     }
     const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
-    const std::uint8_t* vector_cells[kVecs];
+    StageCells<V, kVecs, kPieces> at;
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) vector_cells[k] = image_row + block.columns[k];
+    for (int k = 0; k < kVecs; ++k) {
+      const VectorPlace& place = block.places[k];
+#pragma GCC unroll 4
+      for (int p = 0; p < kPieces; ++p) {
+        // A vector of fewer pieces than the block's most loads its first piece again into no
+        // lane.
+        const bool own = p < place.pieces;
+        at.cells[k][p] = image_row + place.offset[own ? p : 0];
+        if constexpr (kPieces > 1) at.lanes[k][p] = V::MaskOf(own ? place.lanes[p] : 0);
+      }
+    }
+    const int used = block.pieces;
     if (first_row == 0 && last_row == kRows - 1) {
-      Stage<V, kRows, kVecs, true>(acc, vector_cells, pattern_rows, first_row, last_row, block.w1);
+      StageOfPieces<V, kRows, kVecs, kPieces, kPieces, true>(used, acc, at, pattern_rows, first_row,
+                                                             last_row, block.w1);
     } else {
-      Stage<V, kRows, kVecs, false>(acc, vector_cells, pattern_rows, first_row, last_row,
-                                    block.w1);
+      StageOfPieces<V, kRows, kVecs, kPieces, kPieces, false>(used, acc, at, pattern_rows,
+                                                              first_row, last_row, block.w1);
     }
   };
 
   if (block.decided != nullptr && plan.StartsAlone(alive_from(0), kRows, kVecs)) {
     *outcome = {kNone, false, false};
-    return FinishAlone<V, kRows, kVecs>(acc, 0, kNone, block);
+    return FinishAlone<V, kRows, kVecs, kPieces>(acc, 0, kNone, block);
   }
 
   std::int32_t ran[2] = {kNone, kNone};
@@ -266,7 +366,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
       }
       if (alive <= kAlone) {
         *outcome = {s, probed, false};
-        return FinishAlone<V, kRows, kVecs>(acc, unfinished, s, block);
+        return FinishAlone<V, kRows, kVecs, kPieces>(acc, unfinished, s, block);
       }
     }
   }
@@ -275,59 +375,64 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
 }
 
 // CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
-template <class V, int kRows, int kVecs>
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
                             const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   if constexpr (kRows > 1) {
     if (rows < kRows) {
-      return CountPartBlock<V, kRows - 1, kVecs>(rows, vecs, block, plan, first, outcome);
+      return CountPartBlock<V, kRows - 1, kVecs, kPieces>(rows, vecs, block, plan, first, outcome);
     }
   }
   if constexpr (kVecs > 1) {
     if (vecs < kVecs) {
-      return CountPartBlock<V, kRows, kVecs - 1>(rows, vecs, block, plan, first, outcome);
+      return CountPartBlock<V, kRows, kVecs - 1, kPieces>(rows, vecs, block, plan, first, outcome);
     }
   }
-  return CountBlock<V, kRows, kVecs>(block, plan, first, outcome);
+  return CountBlock<V, kRows, kVecs, kPieces>(block, plan, first, outcome);
 }
 
 // The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
 // blocks of kRows anchor rows by kVecs vectors of anchors, fewer at the bottom and the right,
-// each vector where the plan places it, each block with the stages the scratch's probe policy
-// gives it run first and the anchors a foreign cell decides failed. A vector starts at an
-// anchor, so a load reaches at most L - 1 cells past the Image cell under the last anchor's
-// last Pattern column: past w2, into the next row or the grid's slack.
-template <class V, int kRows, int kVecs>
+// each vector in up to kPieces pieces where the plan places it, each block with the stages the
+// scratch's probe policy gives it run first and the anchors a foreign cell decides failed. A vector
+// starts at an anchor, so a load reaches at most L - 1 cells past the Image cell under the last
+// anchor's last Pattern column: past w2, into the next row or the grid's slack.
+template <class V, int kRows, int kVecs, int kPieces>
 std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                            CaseScratch& scratch) {
   static_assert(ops::BlockedOps<V>());
+  if constexpr (kPieces > 1) static_assert(ops::PiecedOps<V>());
+  static_assert(kPieces >= 1 && kPieces <= VectorPlace::kMaxPieces,
+                "a vector's place has no room for its pieces");
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
-  static_assert(kVecs <= Block::kMaxVectors, "a block has no room for its vectors' columns");
   static_assert(kRows <= 32, "the plan takes a block's rows as bits of 32");
   const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
-  const BlockPlan plan(V::kLanes, decided);
+  const BlockPlan plan(V::kLanes, decided, kPieces);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  VectorPlace places[kVecs];
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; r += kRows) {
     const int block_rows = rows.last - r + 1 < kRows ? static_cast<int>(rows.last - r + 1) : kRows;
-    Block block{grids.pattern,
-                grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
-                shape.w1,
-                shape.h1,
-                anchors,
-                decided != nullptr ? decided->rows[r - 1] : nullptr,
-                {}};
-    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, block.columns); vecs > 0;
-         vecs = plan.PlaceVectors(r, block_rows, block.columns[vecs - 1] + V::kLanes, anchors,
-                                  kVecs, block.columns)) {
-      // A full block's successor starts at least kBlockColumns further on, so blocks still
-      // take strictly increasing columns for the policy.
-      const int column = static_cast<int>(block.columns[0] / kBlockColumns);
+    Block block{grids.pattern, grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
+                shape.w1,      shape.h1,
+                anchors,       decided != nullptr ? decided->rows[r - 1] : nullptr,
+                places,        1};
+    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, places); vecs > 0;
+         vecs = plan.PlaceVectors(r, block_rows, plan.After(places[vecs - 1]), anchors, kVecs,
+                                  places)) {
+      block.pieces = 1;
+      for (int k = 0; k < vecs; ++k) {
+        if (places[k].pieces > block.pieces) block.pieces = places[k].pieces;
+      }
+      // A vector's lanes take increasing columns, so a full block's successor starts at least
+      // kBlockColumns further on, and blocks still take strictly increasing columns for the
+      // policy.
+      const int column = static_cast<int>(places[0].offset[0] / kBlockColumns);
       BlockOutcome outcome;
-      count += CountPartBlock<V, kRows, kVecs>(block_rows, vecs, block, plan,
-                                               scratch.policy.Probes(r, column), &outcome);
+      count += CountPartBlock<V, kRows, kVecs, kPieces>(block_rows, vecs, block, plan,
+                                                        scratch.policy.Probes(r, column), &outcome);
       scratch.policy.Record(r, column, outcome);
     }
   }

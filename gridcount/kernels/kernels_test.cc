@@ -164,7 +164,7 @@ constexpr std::int64_t kMaxFullMatchCells = 8'000'000;
 struct RandomCase {
   CaseShape shape;
   int alphabet;
-  int marks;                // Image cells of kValues[1] in a grid of one value
+  int marks;                      // Image cells of kValues[1] in a grid of one value
   std::vector<AnchorRows> bands;  // the anchor rows checked, band by band
 
   std::string Describe(std::uint32_t seed) const {
@@ -410,6 +410,15 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
   for (std::int32_t r = 1; r <= 7; ++r) {
     for (std::int32_t c = 961; c <= 1000; ++c) last_columns.push_back({r, c});
   }
+  // Marks in every Image row at the columns `every` apart from `first` on: anchors undecided
+  // only in runs between them, which blocked kernels pack into the pieces of their vectors.
+  auto marked_columns = [](std::int32_t first, std::int32_t every, const CaseShape& s) {
+    Cells marks;
+    for (std::int32_t r = 1; r <= s.h2; ++r) {
+      for (std::int32_t c = first; c <= s.w2; c += every) marks.push_back({r, c});
+    }
+    return marks;
+  };
   struct Row {
     const char* name;
     CaseShape shape;  // w1, h1, w2, h2
@@ -435,6 +444,15 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
        {151, 151, 420, 190},
        {{20, 60}, {20, 210}, {170, 60}, {190, 420}, {1, 420}, {190, 1}}},
       {"151x151, outside a window", {151, 151, 420, 190}, outside(20, 100, 151, 151)},
+      {"1x1, runs of 5 between marked columns",
+       {1, 1, 700, 17},
+       marked_columns(6, 6, {1, 1, 700, 17})},
+      {"20x3, runs of 7 between marked columns",
+       {20, 3, 900, 30},
+       marked_columns(5, 27, {20, 3, 900, 30})},
+      {"3x2, runs of 60 between marked columns",
+       {3, 2, 1200, 12},
+       marked_columns(40, 63, {3, 2, 1200, 12})},
   };
   enum Values { kOne, kTwo, kAll };
   constexpr std::uint8_t kMarkValue = 200;

@@ -41,12 +41,16 @@ struct Neon {
 // vector registers, where at 5 x 4 it spills (other shapes measured: bench/README.md).
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 3;
+// Each vector in one piece: a piece more costs a load and a select per Pattern cell, not
+// measured on AArch64 hardware.
+constexpr int kBlockPieces = 1;
 
 }  // namespace
 
 std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                              CaseScratch& scratch) {
-  return blocked::CountInBlocks<Neon, kBlockRows, kBlockVecs>(grids, shape, rows, scratch);
+  return blocked::CountInBlocks<Neon, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
+                                                                            scratch);
 }
 
 }  // namespace gridcount

@@ -24,6 +24,10 @@
 //   ZeroLanes(v)         lane mask: bit kLaneBits * t set where lane t of v is 0
 //   Differ(p, q)         lane mask: bit kLaneBits * t set where the cells at p + t and q + t
 //                        differ
+//   Mask                 a set of lanes, as LoadInto takes it
+//   MaskOf(m)            the lanes t whose bit t of m is set (bits from kLanes on are ignored)
+//   LoadInto(v, p, m)    v with lanes t of m replaced by the cell at p + t; the cells of the
+//                        other lanes may be read too, no further than kLanes cells from p
 // Lane masks are uint64_t, every bit not named above clear.
 //
 // Every template instantiation names the file's own V, so each copy has internal linkage and
@@ -89,6 +93,17 @@ constexpr bool BlockedOps() {
   static_assert(sizeof(static_cast<std::uint64_t (*)(Vec)>(&V::ZeroLanes)) != 0, "ZeroLanes");
   using Cells = const std::uint8_t*;
   static_assert(sizeof(static_cast<std::uint64_t (*)(Cells, Cells)>(&V::Differ)) != 0, "Differ");
+  return true;
+}
+
+// What the blocked counter uses besides, where a vector's lanes come in more than one piece.
+template <class V>
+constexpr bool PiecedOps() {
+  using Vec = typename V::Vec;
+  using Mask = typename V::Mask;
+  static_assert(sizeof(static_cast<Mask (*)(std::uint64_t)>(&V::MaskOf)) != 0, "MaskOf");
+  using Cells = const std::uint8_t*;
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Cells, Mask)>(&V::LoadInto)) != 0, "LoadInto");
   return true;
 }
 
