@@ -9,30 +9,8 @@
 # the old CPU probe told that AVX-512 is missing), which measures the AVX2 path on a CPU that
 # has AVX-512. Prints now/before per file (mean and least times) and gridcount's peak RSS.
 [ $# -eq 1 ] || { echo "usage: bash bench/against.sh COMMIT" >&2; exit 2; }
-if [ "${AVX2_ONLY:-0}" = 1 ]; then
-  BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-before=$1
-avx512=ON
-[ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
-cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
-cmake --build "$build" >/dev/null
-
-# Leaves the AVX-512 kernel of the old build unused, by the setting where it has one, or else
-# by telling its CPU probe that AVX-512 is missing.
-no_avx512() {
-  if grep -q GRIDTOOLS_AVX512 CMakeLists.txt; then
-    old_cmake_args=(-DGRIDTOOLS_AVX512=OFF)
-  elif [ -f gridcount/count_select_x86.cc ] && grep -q 'sets.avx512 = sets.avx2 &&' gridcount/count_select_x86.cc; then
-    sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
-      gridcount/count_select_x86.cc
-  elif grep -rqi avx512 gridcount; then
-    echo "cannot leave out the AVX-512 kernel at $before" >&2
-    exit 1
-  fi
-}
-if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
+build_now_and_old "$1"
 
 mkdir generated other
 (cd generated && "$build/gridgen")

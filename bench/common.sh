@@ -2,7 +2,13 @@
 # build to measure against, and how to read figures from hyperfine's CSV and from GNU time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench}
+# With AVX2_ONLY=1 the build leaves its AVX-512 kernels unused (see build_now_and_old), in a
+# folder of its own.
+if [ "${AVX2_ONLY:-0}" = 1 ]; then
+  build=${BUILD_DIR:-$root/build-bench-avx2}
+else
+  build=${BUILD_DIR:-$root/build-bench}
+fi
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool: apt-get install hyperfine time" >&2; exit 2; }
 done
@@ -56,4 +62,30 @@ build_old_gridcount() {
   cmake -S "$src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
     "${old_cmake_args[@]}" >/dev/null
   cmake --build "$old_build" --target gridcount >/dev/null
+}
+
+# Leaves the AVX-512 kernel of the old build unused, by the setting where it has one, or else
+# by telling its CPU probe that AVX-512 is missing (build_old_gridcount's PATCH).
+no_avx512() {
+  if grep -q GRIDTOOLS_AVX512 CMakeLists.txt; then
+    old_cmake_args=(-DGRIDTOOLS_AVX512=OFF)
+  elif [ -f gridcount/count_select_x86.cc ] && grep -q 'sets.avx512 = sets.avx2 &&' gridcount/count_select_x86.cc; then
+    sed -i 's/sets.avx512 = sets.avx2 \&\&/sets.avx512 = false \&\& sets.avx2 \&\&/' \
+      gridcount/count_select_x86.cc
+  elif grep -rqi avx512 gridcount; then
+    echo "cannot leave out the AVX-512 kernel at $before" >&2
+    exit 1
+  fi
+}
+
+# build_now_and_old COMMIT: the build to measure and gridcount at COMMIT (build_old_gridcount),
+# both with their AVX-512 kernels left unused when AVX2_ONLY=1, which measures the AVX2 path
+# on a CPU that has AVX-512. Sets avx512 to ON or OFF.
+build_now_and_old() {
+  before=$1
+  avx512=ON
+  [ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
+  cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
+  cmake --build "$build" >/dev/null
+  if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
 }

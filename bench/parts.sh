@@ -8,17 +8,8 @@
 # permission to sample the kernel (perf_event_paranoid at most 1, or root).
 [ $# -eq 1 ] || { echo "usage: bash bench/parts.sh COMMIT" >&2; exit 2; }
 command -v perf >/dev/null || { echo "missing perf: apt-get install linux-perf" >&2; exit 2; }
-if [ "${AVX2_ONLY:-0}" = 1 ]; then
-  BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-bench-avx2}
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-before=$1
-avx512=ON
-[ "${AVX2_ONLY:-0}" = 1 ] && avx512=OFF
-cmake -S "$root" -B "$build" -DGRIDTOOLS_AVX512=$avx512 >/dev/null
-cmake --build "$build" >/dev/null
-no_avx512() { grep -q GRIDTOOLS_AVX512 CMakeLists.txt && old_cmake_args=(-DGRIDTOOLS_AVX512=OFF) || true; }
-if [ "$avx512" = OFF ]; then build_old_gridcount "$before" no_avx512; else build_old_gridcount "$before"; fi
+build_now_and_old "$1"
 
 "$build/gridgen"
 runs=${RUNS:-10}
