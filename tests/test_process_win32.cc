@@ -63,14 +63,24 @@ RunResult Run(const std::string& program, bool unprivileged,
   std::string command_line = "\"" + program + "\"";
   std::vector<char> block = EnvironmentWith(environment);
   PROCESS_INFORMATION process;
-  const BOOL started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-                                      block.data(), nullptr, &startup, &process);
+  // Under Wine a start has now and then failed for a moment (once in a CI run of the fault
+  // sweep, which starts the programs some hundreds of times); one that cannot start fails
+  // every try.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, block.data(),
+                             nullptr, &startup, &process);
+    if (!started) start_error = GetLastError();
+  }
   // The child holds its own copies; the pipe ends when the child's copy closes.
   CloseHandle(output_write);
   CloseHandle(null);
   if (!started) {
     CloseHandle(output_read);
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + " (error " + std::to_string(start_error) +
+                             ")");
   }
   RunResult result{-1, {}};
   char buffer[65536];
