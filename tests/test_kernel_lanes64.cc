@@ -1,5 +1,6 @@
 #include "tests/test_kernel_lanes64.h"
 
+#include "gridcount/kernels/avx512_blocks.h"
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/table.h"
 
@@ -63,16 +64,21 @@ struct Lanes64 {
   }
 };
 
-constexpr int kBlockRows = 5;
-constexpr int kBlockVecs = 4;
-constexpr int kBlockPieces = 3;
+// The packed variant's most pieces per vector.
+constexpr int kPackedPieces = 3;
 
 }  // namespace
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 CaseScratch& scratch) {
-  return blocked::CountInBlocks<Lanes64, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
-                                                                               scratch);
+  return blocked::CountInBlocks<Lanes64, Avx512Blocks::kRows, Avx512Blocks::kVecs,
+                                Avx512Blocks::kPieces>(grids, shape, rows, scratch);
+}
+
+std::int32_t CountLanes64Pieces(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                                CaseScratch& scratch) {
+  return blocked::CountInBlocks<Lanes64, Avx512Blocks::kRows, Avx512Blocks::kVecs,
+                                kPackedPieces>(grids, shape, rows, scratch);
 }
 
 std::int64_t TakeLanes64Compares() {
@@ -90,7 +96,7 @@ std::int64_t TakeLanes64PieceLoads() {
 std::vector<Kernel> KernelsUnderTest() {
   std::vector<Kernel> kernels;
   for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
-  kernels.insert(kernels.end() - 1, kLanes64Kernel);
+  kernels.insert(kernels.end() - 1, {kLanes64Kernel, kLanes64PiecesKernel});
   return kernels;
 }
 

@@ -2,6 +2,7 @@
 // ternary-logic instruction.
 #include <immintrin.h>
 
+#include "gridcount/kernels/avx512_blocks.h"
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/needs_x86.h"
 
@@ -35,22 +36,12 @@ struct Avx512 {
   }
 };
 
-// 5 anchor rows by 4 vectors: 20 accumulators, 4 Image vectors and a broadcast cell fit in the
-// 32 vector registers, and the bands of 10 rows split into whole blocks (other shapes
-// measured: bench/README.md).
-constexpr int kBlockRows = 5;
-constexpr int kBlockVecs = 4;
-// A vector in up to 3 pieces, each a masked load per Pattern cell: on case 8 of the generated
-// file 2 and 3 pieces left 1.24 and 1.20 times the compares of the floor where 1 left 1.49, and
-// a model of the plan put a fourth piece at almost nothing more (bench/README.md).
-constexpr int kBlockPieces = 3;
-
 }  // namespace
 
 std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx512, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
-                                                                              scratch);
+  return blocked::CountInBlocks<Avx512, Avx512Blocks::kRows, Avx512Blocks::kVecs,
+                                Avx512Blocks::kPieces>(grids, shape, rows, scratch);
 }
 
 }  // namespace gridcount
