@@ -15,7 +15,8 @@ struct Avx512Blocks {
   // from 1.49 to 1.20 times the floor, but on an AMD EPYC with AVX-512 its count took 14.2 ms
   // where one piece took 10.8 (2 pieces: 13.2): every piece's masked load costs about as much
   // as the compares it saves, and the compares already run at the vector units' rate
-  // (bench/README.md).
+  // (bench/README.md). More pieces would need the op struct's masked load back (MaskOf and
+  // LoadInto, as the 64-lane test op struct keeps them).
   static constexpr int kPieces = 1;
 };
 
