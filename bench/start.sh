@@ -4,6 +4,8 @@
 # against copying its file with cat. One hyperfine run per pair, ROUNDS rounds of RUNS runs
 # of each command taking turns, so that load from other work falls on both alike.
 # Targets: gridcount at most 1.35 times the static build; gridgen at most 1.0 times the copy.
+# Beside gridcount, an empty C program linked both ways shows what sharing the C library
+# alone costs a start on this machine.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 static=${STATIC_BUILD_DIR:-$root/build-bench-static}
 cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
@@ -20,10 +22,17 @@ printf '0 0 0 0\r\n' >tiny/trel.inp
 (cd tiny && "$static/gridcount" >console.txt && cat console.txt trel.sol >../static.out)
 cmp -s linked.out static.out || { echo "the static gridcount writes other bytes" >&2; exit 1; }
 
-# Without a shell (-N), whose own start would be most of what is measured; the program reads
+# What sharing the C library costs any program on this machine: an empty C program linked
+# as the programs are (position-independent, relocations bound at start) and fully static.
+printf 'int main(void) { return 0; }\n' >empty.c
+${CC:-cc} -O2 -fPIE -pie -Wl,-z,relro,-z,now empty.c -o empty-linked
+${CC:-cc} -O2 -static empty.c -o empty-static
+
+# Without a shell (-N), whose own start would be most of what is measured; the programs read
 # no argument after "--", so the round number only tells hyperfine's rounds apart.
 (cd tiny && hyperfine -N --warmup 20 --runs "${RUNS:-100}" --export-csv ../start.csv \
-  -L round "$rounds" "$build/gridcount -- {round}" "$static/gridcount -- {round}" >/dev/null)
+  -L round "$rounds" "$build/gridcount -- {round}" "$static/gridcount -- {round}" \
+  "$work/empty-linked -- {round}" "$work/empty-static -- {round}" >/dev/null)
 
 # gridgen and cat both start from a shell, which hyperfine subtracts.
 "$build/gridgen"
@@ -39,6 +48,9 @@ for how in mean median least cpu; do
   now=$(${how}_over start.csv "$build/gridcount --")
   fixed=$(${how}_over start.csv "$static/gridcount --")
   echo "gridcount start, $how: ${now}s, static ${fixed}s: gridcount/static = $(ratio "$now" "$fixed") (target <= 1.35)"
+  empty=$(${how}_over start.csv "$work/empty-linked --")
+  empty_fixed=$(${how}_over start.csv "$work/empty-static --")
+  echo "  an empty C program, $how: ${empty}s, static ${empty_fixed}s: linked/static = $(ratio "$empty" "$empty_fixed")"
 done
 for how in mean median least; do
   gen=$(${how}_over gen.csv "$build/gridgen #")

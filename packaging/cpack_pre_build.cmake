@@ -1,8 +1,9 @@
 # Run by CPack for each package once its files are staged (CPACK_PRE_BUILD_SCRIPTS).
 # Every file and archive member is stamped with the date of the changelog's latest entry,
 # unless SOURCE_DATE_EPOCH already names a time, so that two builds of one release give the
-# same packages. The .tar.gz gets the README and LICENSE at its top. A cross build's .deb
-# gets its dependencies from what its programs import.
+# same packages. The .tar.gz gets the README and LICENSE at its top. A build whose programs
+# carry the C library gives the .deb their twins that share it. A cross build's .deb gets its
+# dependencies from what its programs import.
 
 # SecondsSince1970(CHANGELOG_TRAILER OUT): the time of a changelog entry's trailer line,
 # " -- Name <address>  Thu, 17 Dec 2026 12:00:00 +0000", in seconds since 1970 (UTC).
@@ -129,6 +130,26 @@ function(DebianDepends)
   list(JOIN depends ", " depends)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
 endfunction()
+
+# A build whose programs carry the C library gives the .deb their twins that share it.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_GRIDTOOLS_DEB_PROGRAMS)
+  foreach(program ${CPACK_GRIDTOOLS_DEB_PROGRAMS})
+    get_filename_component(name "${program}" NAME)
+    set(staged
+        "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_GRIDTOOLS_BINDIR}/${name}")
+    if(NOT EXISTS "${staged}")
+      message(FATAL_ERROR "No ${name} staged for the .deb at ${staged}")
+    endif()
+    file(COPY_FILE "${program}" "${staged}")
+    file(CHMOD "${staged}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    if(CPACK_STRIP_FILES)
+      execute_process(COMMAND "${CPACK_GRIDTOOLS_STRIP}" "${staged}" COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND "${CPACK_GRIDTOOLS_STRIP}" --remove-section=.comment
+                              --remove-section=.note "${staged}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_GRIDTOOLS_READELF)
   file(GLOB programs LIST_DIRECTORIES false

@@ -3,8 +3,9 @@
 # among those checked, here and on x86 CPU models under qemu-user; the programs built to find
 # their image's start through the dynamic loader (dladdr) instead of the linker's symbol,
 # against the end-to-end cases, whose failure reports must each name their check's own place;
-# the installed programs and packages (lintian, the manual pages); two builds from different
-# folders give the same bytes.
+# the installed programs and packages (lintian, the manual pages), the .deb's own programs,
+# which share the C library where the others carry it, doing the main job; two builds from
+# different folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"
@@ -21,7 +22,7 @@ if [ "$(uname -m)" = x86_64 ]; then
 fi
 
 cmake -S . -B build-dladdr -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRIDTOOLS_TESTS=OFF \
-  -DGRIDTOOLS_HAVE_EHDR_START=OFF >/dev/null
+  -DGRIDTOOLS_HAVE_EHDR_START=OFF -DGRIDTOOLS_SHARED_LIBC=ON >/dev/null
 cmake --build build-dladdr -j"$(nproc)" --target gridgen gridcount
 nm -D build-dladdr/gridcount | grep -q ' dladdr' || { echo "FAIL: build-dladdr does not use dladdr"; exit 1; }
 bash tests/cases/run.sh --jobs 4 build-dladdr | grep -v '^ok: '

@@ -41,8 +41,9 @@ remade_deb() {
 
 # check_package_controls BUILD_DIR DEB_ARCH: the build's .deb, packed again unchanged, passes
 # lintian, the dependency check and the name check, so that what the controls change is all
-# that differs: one control field that lintian warns about, dependencies without a version, and
-# names that Debian does not give a package.
+# that differs: one control field that lintian warns about, dependencies without a version,
+# names that Debian does not give a package, and (where the build's programs carry the C
+# library) a program of the other kind in each package.
 check_package_controls() {
   local build=$1 arch=$2 deb work version status=0 depends name
   deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb in $build for the controls"; return 1; }
@@ -70,6 +71,29 @@ check_package_controls() {
     must_fail "depends on ${row%%|*}" '^FAIL: .* depends on ' \
       check_depends "$work/depends/$(basename "$right")" || status=1
   done
+
+  # Where the build's programs carry the C library, each package with the other kind of
+  # gridcount: a .deb whose gridcount carries it, a .tar.gz whose gridcount shares it.
+  if [ -d "$build/shared-libc" ]; then
+    local tgz tree
+    tgz=$(ls "$build"/gridtools-*.tar.gz)
+    tree=$(mktemp -d)
+    dpkg-deb -R "$right" "$tree"
+    cp "$build/gridcount" "$tree/usr/bin/gridcount"
+    mkdir -p "$work/carries"
+    dpkg-deb --root-owner-group -b "$tree" "$work/carries/$(basename "$right")" >/dev/null
+    must_fail "a .deb whose gridcount carries the C library" "does not share the C library" \
+      check_linking "$build" "$tgz" "$work/carries/$(basename "$right")" "" || status=1
+    rm -rf "$tree"
+    tree=$(mktemp -d)
+    tar xzf "$tgz" -C "$tree"
+    cp "$build/shared-libc/gridcount" "$tree"/gridtools-*/bin/gridcount
+    mkdir -p "$work/shares"
+    tar czf "$work/shares/$(basename "$tgz")" -C "$tree" .
+    must_fail "a .tar.gz whose gridcount shares the C library" "gridcount shares the C library" \
+      check_linking "$build" "$work/shares/$(basename "$tgz")" "$right" "" || status=1
+    rm -rf "$tree"
+  fi
 
   for name in "gridtools-$version-Linux.deb" "gridtools_$version.deb" "gridtools_${version}_all.deb" \
     "gridtools_${version}_$arch.ddeb" "grid-tools_${version}_$arch.deb"; do

@@ -7,7 +7,8 @@
 # .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe". Each archive
 # unpacks into one folder named as the archive is, holding both programs, a README and the
 # license (the .zip's texts with CR LF line ends; on Linux the manual pages too); the .deb
-# must pass lintian (see check_deb).
+# must pass lintian (see check_deb), and its programs share the C library and do the main job
+# (check_linking).
 
 # The generated file's size and counts, as the tests name them (trel.sol's lines, the last
 # line end's LF cut off as $(cat) cuts it).
@@ -192,6 +193,31 @@ check_deb() {
   return $status
 }
 
+# interpreter PROGRAM: the dynamic loader a program names, empty for one that carries the C
+# library.
+interpreter() { readelf -l "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p'; }
+
+# check_linking BUILD TGZ DEB RUNNER: the .deb's programs share the C library, as Debian
+# wants, and do the main job through RUNNER; where the build linked its programs with the C
+# library in them (their twins that share it in BUILD/shared-libc), the .tar.gz's do too.
+check_linking() {
+  local build=$1 tgz=$2 deb=$3 runner=$4 unpacked status=0 program
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked/deb"
+  tar xzf "$tgz" -C "$unpacked"
+  for program in gridgen gridcount; do
+    [ -n "$(interpreter "$unpacked/deb/usr/bin/$program")" ] ||
+      { echo "FAIL: $deb's $program does not share the C library"; status=1; }
+    if [ -d "$build/shared-libc" ]; then
+      [ -z "$(interpreter "$unpacked"/gridtools-*/bin/"$program")" ] ||
+        { echo "FAIL: $tgz's $program shares the C library"; status=1; }
+    fi
+  done
+  main_job "$unpacked/deb/usr/bin" "$runner" "" || status=1
+  rm -rf "$unpacked"
+  return $status
+}
+
 check_packages() {
   local build=$1 runner=$2 suffix=$3 arch=$4 status=0 prefix
   check_layout_checks || status=1
@@ -239,6 +265,7 @@ check_packages() {
       { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
     check_deb_name "$deb" "$arch" || status=1
     check_deb "$deb" || status=1
+    check_linking "$build" "$tgz" "$deb" "$runner" || status=1
   fi
   [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools[-_]*.{tar.gz,deb,zip} 2>/dev/null | xargs))"
   return $status
