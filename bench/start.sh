@@ -4,8 +4,9 @@
 # against copying its file with cat. One hyperfine run per pair, ROUNDS rounds of RUNS runs
 # of each command taking turns, so that load from other work falls on both alike.
 # Targets: gridcount at most 1.35 times the static build; gridgen at most 1.0 times the copy.
-# Beside gridcount, an empty C program linked both ways shows what sharing the C library
-# alone costs a start on this machine.
+# Where the build's programs carry the C library (-static-pie), the .deb's gridcount, which
+# shares it, is measured beside them; and an empty C program linked both ways shows what
+# sharing the C library alone costs a start on this machine.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 static=${STATIC_BUILD_DIR:-$root/build-bench-static}
 cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
@@ -30,9 +31,12 @@ ${CC:-cc} -O2 -static empty.c -o empty-static
 
 # Without a shell (-N), whose own start would be most of what is measured; the programs read
 # no argument after "--", so the round number only tells hyperfine's rounds apart.
+twin=$build/shared-libc/gridcount
+starts=("$build/gridcount -- {round}" "$static/gridcount -- {round}")
+[ -x "$twin" ] && starts+=("$twin -- {round}")
 (cd tiny && hyperfine -N --warmup 20 --runs "${RUNS:-100}" --export-csv ../start.csv \
-  -L round "$rounds" "$build/gridcount -- {round}" "$static/gridcount -- {round}" \
-  "$work/empty-linked -- {round}" "$work/empty-static -- {round}" >/dev/null)
+  -L round "$rounds" "${starts[@]}" "$work/empty-linked -- {round}" \
+  "$work/empty-static -- {round}" >/dev/null)
 
 # gridgen and cat both start from a shell, which hyperfine subtracts.
 "$build/gridgen"
@@ -42,12 +46,19 @@ hyperfine --warmup 3 --runs "${RUNS_GEN:-5}" --export-csv gen.csv -L round "$rou
 cmp -s trel.inp source.inp && cmp -s copy.inp source.inp ||
   { echo "gridgen or cat wrote other bytes" >&2; exit 1; }
 
-echo "gridcount needs: $(readelf -d "$build/gridcount" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
-echo "gridgen needs: $(readelf -d "$build/gridgen" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)"
+for program in gridcount gridgen "shared-libc/gridcount"; do
+  [ -x "$build/$program" ] || continue
+  needs=$(readelf -d "$build/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)
+  echo "$program needs: ${needs:-no shared library}"
+done
 for how in mean median least cpu; do
   now=$(${how}_over start.csv "$build/gridcount --")
   fixed=$(${how}_over start.csv "$static/gridcount --")
   echo "gridcount start, $how: ${now}s, static ${fixed}s: gridcount/static = $(ratio "$now" "$fixed") (target <= 1.35)"
+  if [ -x "$twin" ]; then
+    shared=$(${how}_over start.csv "$twin --")
+    echo "  the .deb's gridcount, $how: ${shared}s: shared C library/static = $(ratio "$shared" "$fixed")"
+  fi
   empty=$(${how}_over start.csv "$work/empty-linked --")
   empty_fixed=$(${how}_over start.csv "$work/empty-static --")
   echo "  an empty C program, $how: ${empty}s, static ${empty_fixed}s: linked/static = $(ratio "$empty" "$empty_fixed")"
