@@ -145,8 +145,8 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_GRIDTOOLS_DEB_PROGRAMS)
          GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     if(CPACK_STRIP_FILES)
       execute_process(COMMAND "${CPACK_GRIDTOOLS_STRIP}" "${staged}" COMMAND_ERROR_IS_FATAL ANY)
-      execute_process(COMMAND "${CPACK_GRIDTOOLS_STRIP}" --remove-section=.comment
-                              --remove-section=.note "${staged}" COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND "${CPACK_GRIDTOOLS_STRIP}" ${CPACK_GRIDTOOLS_STRIP_SECTIONS}
+                              "${staged}" COMMAND_ERROR_IS_FATAL ANY)
     endif()
   endforeach()
 endif()

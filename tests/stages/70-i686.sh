@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # 32-bit x86 Linux, cross-built: the programs carry the C library (-static-pie), the tests
 # and the .deb's programs link against the target's shared one, as Debian i386 runs them:
-# the suite, every counting kernel the CPU has, and the same bytes as the x86-64 programs. The programs run natively where this kernel runs 32-bit programs (with
-# the machine's 32-bit libraries, installed here on x86-64), else under qemu-i386 with the
-# cross compiler's libraries; GRIDTOOLS_I686_NATIVE=OFF takes qemu-i386 on any machine, as a
+# the suite, every counting kernel the CPU has, and the same bytes as the x86-64 programs.
+# The programs run natively where this kernel runs 32-bit programs (with the machine's
+# 32-bit libraries, installed here on x86-64), else under qemu-i386 with the cross
+# compiler's libraries; GRIDTOOLS_I686_NATIVE=OFF takes qemu-i386 on any machine, as a
 # kernel without 32-bit support would.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest g++-i686-linux-gnu qemu-user
