@@ -6,8 +6,8 @@ namespace gridcount {
 namespace {
 
 // Each operation lane by lane, as the instruction the AVX-512 op struct uses defines it: the
-// index's low six bits for the permute, zeros after the packed lanes of the compress, and
-// only the masked bytes written by the store.
+// index's low six bits for the permute and seven for the two-vector one, zeros after the
+// packed lanes of the compress, and only the masked bytes written by the store.
 struct Lanes64 {
   static constexpr int kLanes = cell_scan64::kWindow;
   struct Vec {
@@ -50,6 +50,14 @@ struct Lanes64 {
   static Vec Permute(Vec index, Vec v) {
     Vec r;
     for (int t = 0; t < kLanes; ++t) r.lane[t] = v.lane[index.lane[t] & (kLanes - 1)];
+    return r;
+  }
+  static Vec Permute2(Vec index, Vec v, Vec before) {
+    Vec r;
+    for (int t = 0; t < kLanes; ++t) {
+      const int i = index.lane[t] & (2 * kLanes - 1);
+      r.lane[t] = i < kLanes ? v.lane[i] : before.lane[i - kLanes];
+    }
     return r;
   }
   static Vec Compress(std::uint64_t m, Vec v) {

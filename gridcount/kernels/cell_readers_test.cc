@@ -175,7 +175,8 @@ TEST_F(CellReadersTest, ReadAsTokenByTokenOnRandomAwkwardTexts) {
 
 // Texts that hold each awkward kind where the vector paths meet it: after a run of plain
 // tokens long enough to fill a window, at every place of the window, and at every place of
-// the smallest buffer's refills.
+// the smallest buffer's refills; then again after a window's worth of plain tokens, so that
+// the kind may also run from one window into a window that holds nothing else.
 TEST_F(CellReadersTest, ReadAsTokenByTokenOnEachAwkwardKind) {
   const std::vector<std::string> kKinds[] = {
       {"-5", "+5", "-", "+"},                                // signs
@@ -191,9 +192,12 @@ TEST_F(CellReadersTest, ReadAsTokenByTokenOnEachAwkwardKind) {
   for (const std::vector<std::string>& group : kKinds) {
     for (const std::string& kind : group) {
       for (std::size_t shift = 0; shift < rt::TextReader::kMinCapacity; ++shift) {
-        std::string text = std::string(shift, ' ');
+        // The reader takes the first token itself, so the blanks after it move the window.
+        std::string text = "7 " + std::string(shift, ' ');
         for (int i = 0; i < 12; ++i) text += std::to_string(i * 23 % 256) + " ";
-        text += kind + " 8 99 100 " + kind + "\r\n" + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
+        text += kind + " 8 99 100 ";
+        for (int i = 0; i < 24; ++i) text += std::to_string(i * 37 % 256) + " ";
+        text += kind + "\r\n" + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
         const std::string what = "kind '" + Shown(kind) + "' after " + std::to_string(shift);
         if (!ReadAlike(text, what, capacities)) return;
       }

@@ -3,6 +3,11 @@
 // tokens' values into the cells. Written over an op struct `V` of 64 byte lanes, so that the
 // tests run it on any CPU through a portable struct and only the thin AVX-512 one needs the CPU.
 //
+// Plain text goes through windows side by side, each carrying the one before's digits, so no
+// window waits on where the last one's tokens ended. Any window that holds something else, or
+// more tokens than the row has room for, goes instead to a loop that starts each window just
+// after the last token taken and stops exactly where it must.
+//
 //   Vec                  64 bytes
 //   Load(p)              the 64 bytes from p, unaligned
 //   Broadcast(b)         b in every lane
@@ -11,6 +16,9 @@
 //   Equal(a, b)          lane mask: bit t set where lane t of a == lane t of b
 //   ZeroUnless(m, v)     v in the lanes whose bit of m is set, 0 in the others
 //   Permute(index, v)    lane t holds lane (index lane t) % 64 of v
+//   Permute2(index, v, before)
+//                        lane t holds lane i = (index lane t) % 128 of v for i < 64, else
+//                        lane i - 64 of before
 //   Compress(m, v)       the lanes of v whose bit of m is set, in order, packed into the first
 //                        lanes; 0 in the lanes after them
 //   Store(out, m, v)     out[t] = lane t of v where bit t of m is set; no other byte written
@@ -36,11 +44,14 @@ struct Bytes {
   unsigned char at[kWindow];
 };
 
-// Lane t names lane t - n: a Permute by it moves every byte n lanes up.
+// Lane t names lane t - n, counted back into a second vector in front: a Permute2 by it moves
+// every byte n lanes up and the last n bytes of `before` into the first lanes.
 template <class V>
 constexpr Bytes Back(int n) {
   Bytes b{};
-  for (int t = 0; t < kWindow; ++t) b.at[t] = static_cast<unsigned char>((t - n) & (kWindow - 1));
+  for (int t = 0; t < kWindow; ++t) {
+    b.at[t] = static_cast<unsigned char>((t - n) & (2 * kWindow - 1));
+  }
   return b;
 }
 
@@ -67,9 +78,86 @@ constexpr bool ScanOps() {
   static_assert(sizeof(static_cast<Mask (*)(Vec, Vec)>(&V::Equal)) != 0, "Equal");
   static_assert(sizeof(static_cast<Vec (*)(Mask, Vec)>(&V::ZeroUnless)) != 0, "ZeroUnless");
   static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Permute)) != 0, "Permute");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec, Vec)>(&V::Permute2)) != 0, "Permute2");
   static_assert(sizeof(static_cast<Vec (*)(Mask, Vec)>(&V::Compress)) != 0, "Compress");
   static_assert(sizeof(static_cast<void (*)(std::uint8_t*, Mask, Vec)>(&V::Store)) != 0, "Store");
   return true;
+}
+
+// One window of text: each byte's digit value (meaningless where it is no digit), and which
+// bytes are digits and which blanks.
+template <class V>
+struct Window {
+  typename V::Vec digit;
+  std::uint64_t digits, blanks;
+};
+
+template <class V>
+Window<V> Classify(const unsigned char* p) {
+  const typename V::Vec bytes = V::Load(p);
+  const typename V::Vec digit = V::Sub(bytes, V::Broadcast('0'));
+  return {
+      digit, V::AtMost(digit, V::Broadcast(9)),
+      V::AtMost(bytes, V::Broadcast(0x20)) & ~V::Equal(bytes, V::Broadcast(rt::kEndOfTextByte))};
+}
+
+// At each digit, its value plus ten times the digit before it and a hundred times the one
+// before that, where those are digits of the same run: bit t of `one_back` and `two_back`
+// tells whether the byte one or two places before byte t is a digit, those places reaching
+// into `digit_before`, the digit values of the window in front.
+template <class V>
+typename V::Vec Values(typename V::Vec digit, typename V::Vec digit_before, std::uint64_t one_back,
+                       std::uint64_t two_back) {
+  static constexpr Bytes kOneBack = Back<V>(1);
+  static constexpr Bytes kTwoBack = Back<V>(2);
+  static constexpr Bytes kTens = Times<V>(10);
+  static constexpr Bytes kHundreds = Times<V>(100);
+  const typename V::Vec tens =
+      V::ZeroUnless(one_back, V::Permute2(V::Load(kOneBack.at), digit, digit_before));
+  const typename V::Vec hundreds =
+      V::ZeroUnless(one_back & two_back, V::Permute2(V::Load(kTwoBack.at), digit, digit_before));
+  return V::Add(V::Add(digit, V::Permute(tens, V::Load(kTens.at))),
+                V::Permute(hundreds, V::Load(kHundreds.at)));
+}
+
+// Takes tokens window by window from `*pos` on, while every byte of a window is a digit or a
+// blank, no run of digits is longer than three, the byte after the window is in the text and
+// the row has room for the window's tokens. A token that runs past a window's end is taken in
+// the next. Leaves *pos just after the last token taken; returns how many it took.
+template <class V>
+std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                             std::size_t count) {
+  const unsigned char* p = *pos;
+  const unsigned char* taken_end = p;
+  std::size_t n = 0;
+  // The bytes before the first window count as no digit.
+  typename V::Vec digit_before = V::Broadcast(0);
+  std::uint64_t digits_before = 0;
+  while (end - p > kWindow) {
+    const Window<V> at = Classify<V>(p);
+    const std::uint64_t digits = at.digits;
+    // Bit t: the byte k places before byte t is a digit, into the window before.
+    const std::uint64_t one_back = digits << 1 | digits_before >> 63;
+    const std::uint64_t two_back = digits << 2 | digits_before >> 62;
+    const std::uint64_t three_back = digits << 3 | digits_before >> 61;
+    if ((~(digits | at.blanks) | (digits & one_back & two_back & three_back)) != 0) break;
+    // A digit followed by a blank ends a token; the byte after the window tells for its last.
+    const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t taken = digits & (at.blanks >> 1 | blank_after);
+    const std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
+    if (cells > count - n) break;
+    if (taken != 0) {
+      V::Store(out + n, (std::uint64_t{1} << cells) - 1,
+               V::Compress(taken, Values<V>(at.digit, digit_before, one_back, two_back)));
+      n += cells;
+      taken_end = p + kWindow - __builtin_clzll(taken);
+    }
+    digit_before = at.digit;
+    digits_before = digits;
+    p += kWindow;
+  }
+  *pos = taken_end;
+  return n;
 }
 
 // A CellScanner (runtime/text_reader.h) over V.
@@ -77,27 +165,21 @@ template <class V>
 std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                       std::size_t count) {
   static_assert(ScanOps<V>());
-  using Vec = typename V::Vec;
-  static constexpr Bytes kOneBack = Back<V>(1);
-  static constexpr Bytes kTwoBack = Back<V>(2);
-  static constexpr Bytes kTens = Times<V>(10);
-  static constexpr Bytes kHundreds = Times<V>(100);
   const unsigned char* p = *pos;
-  std::size_t n = 0;
+  std::size_t n = ScanPlainWindows<V>(&p, end, out, count);
+  // The byte before each window here counts as no digit.
+  const typename V::Vec none = V::Broadcast(0);
   while (n < count && end - p >= kWindow) {
-    const Vec bytes = V::Load(p);
-    const Vec digit = V::Sub(bytes, V::Broadcast('0'));
-    const std::uint64_t digits = V::AtMost(digit, V::Broadcast(9));
-    const std::uint64_t blanks =
-        V::AtMost(bytes, V::Broadcast(0x20)) & ~V::Equal(bytes, V::Broadcast(rt::kEndOfTextByte));
+    const Window<V> at = Classify<V>(p);
+    const std::uint64_t digits = at.digits;
     // Anything but a digit or a blank (a sign, a letter, 0x1A, a byte from 0x80 up), and the
     // fourth digit of a run, end what this window can take: that token goes to the reader.
     const std::uint64_t odd =
-        ~(digits | blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
+        ~(digits | at.blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
     const std::uint64_t before_odd = (odd - 1) & ~odd;
     // A token is taken where its last digit is followed by a blank that comes before the first
     // odd byte; at the window's last byte what follows is unknown, so no token ends there.
-    std::uint64_t taken = digits & ~(digits >> 1) & blanks >> 1 & before_odd >> 1;
+    std::uint64_t taken = digits & ~(digits >> 1) & at.blanks >> 1 & before_odd >> 1;
     if (taken == 0) break;
     // A token has a blank after it, so a window holds at most 32 and the store's mask below
     // fits.
@@ -105,16 +187,8 @@ std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::
     const std::size_t room = count - n;
     // Only at a row's end: the tokens past the row's last cell are left for its next row.
     for (; cells > room; --cells) taken &= ~(std::uint64_t{1} << (63 - __builtin_clzll(taken)));
-
-    // At each digit, its value plus ten times the digit before it and a hundred times the one
-    // before that, where those are digits of the same run; the masks zero the lanes whose
-    // byte before lies outside the window or is no digit.
-    const Vec one_back = V::ZeroUnless(digits << 1, V::Permute(V::Load(kOneBack.at), digit));
-    const Vec two_back =
-        V::ZeroUnless(digits << 1 & digits << 2, V::Permute(V::Load(kTwoBack.at), digit));
-    const Vec values = V::Add(V::Add(digit, V::Permute(one_back, V::Load(kTens.at))),
-                              V::Permute(two_back, V::Load(kHundreds.at)));
-    V::Store(out + n, (std::uint64_t{1} << cells) - 1, V::Compress(taken, values));
+    V::Store(out + n, (std::uint64_t{1} << cells) - 1,
+             V::Compress(taken, Values<V>(at.digit, none, digits << 1, digits << 2)));
     n += cells;
     p += kWindow - __builtin_clzll(taken);  // just past the last token taken
   }

@@ -1,6 +1,11 @@
 // The AVX2 cell scanner: 64 bytes at a time, it finds the digits and blanks, takes every token
 // of one to three digits that ends in a blank before the first byte of anything else, and
 // packs the tokens' values into the cells through a table of byte shuffles.
+//
+// Plain text goes through windows side by side, each carrying the one before's digits, so no
+// window waits on where the last one's tokens ended. Any window that holds something else, or
+// more tokens than the row has room for, goes instead to a loop that starts each window just
+// after the last token taken and stops exactly where it must.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -110,14 +115,71 @@ std::uint8_t* Pack(__m256i values, std::uint32_t taken, std::uint8_t* to) {
   return to + __builtin_popcount(taken >> 24);
 }
 
+// The values of the tokens that end at the set bits of `taken`, `cells` of them, stored in
+// order from out[0]; `before` is the 32 bytes in front of `low`. With `room` for a window's
+// eight 8-byte stores they go straight to the cells: bytes packed past the window's cells land
+// in cells that later ones overwrite. Only a row's last cells go through a copy.
+__attribute__((always_inline)) inline void StoreTaken(const Classes& before, const Classes& low,
+                                                      const Classes& high, std::uint64_t taken,
+                                                      std::size_t cells, std::size_t room,
+                                                      std::uint8_t* out) {
+  std::uint8_t staged[kWindow];
+  std::uint8_t* const to = room >= kDirectStoreRoom ? out : staged;
+  Pack(Values(high, low), static_cast<std::uint32_t>(taken >> 32),
+       Pack(Values(low, before), static_cast<std::uint32_t>(taken), to));
+  if (to == staged) {
+    for (std::size_t i = 0; i < cells; ++i) out[i] = staged[i];
+  }
+}
+
+// Takes tokens window by window from `*pos` on, while every byte of a window is a digit or a
+// blank, no run of digits is longer than three, the byte after the window is in the text and
+// the row has room for the window's tokens. A token that runs past a window's end is taken in
+// the next. Leaves *pos just after the last token taken; returns how many it took.
+std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                             std::size_t count) {
+  const unsigned char* p = *pos;
+  const unsigned char* taken_end = p;
+  std::size_t n = 0;
+  // The bytes before the first window count as no digit.
+  Classes before = {_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0};
+  std::uint64_t digits_before = 0;
+  while (end - p > kWindow) {
+    const Classes low = Classify(p);
+    const Classes high = Classify(p + kWindow / 2);
+    const std::uint64_t digits = low.digits | high.digits << 32;
+    const std::uint64_t blanks = low.blanks | high.blanks << 32;
+    // Bit t: the byte k places before byte t is a digit, into the window before.
+    const std::uint64_t one_back = digits << 1 | digits_before >> 63;
+    const std::uint64_t two_back = digits << 2 | digits_before >> 62;
+    const std::uint64_t three_back = digits << 3 | digits_before >> 61;
+    if ((~(digits | blanks) | (digits & one_back & two_back & three_back)) != 0) break;
+    // A digit followed by a blank ends a token; the byte after the window tells for its last.
+    const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t taken = digits & (blanks >> 1 | blank_after);
+    const std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
+    if (cells > count - n) break;
+    if (taken != 0) {
+      StoreTaken(before, low, high, taken, cells, count - n, out + n);
+      n += cells;
+      taken_end = p + kWindow - __builtin_clzll(taken);
+    }
+    before = high;
+    digits_before = digits;
+    p += kWindow;
+  }
+  *pos = taken_end;
+  return n;
+}
+
 }  // namespace
 
 // A CellScanner (runtime/text_reader.h).
 std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                           std::size_t count) {
   const unsigned char* p = *pos;
-  std::size_t n = 0;
-  // The byte before the window counts as no digit.
+  std::size_t n = ScanPlainWindows(&p, end, out, count);
+  // The byte before each window here counts as no digit.
   const Classes none = {_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0};
   while (n < count && end - p >= kWindow) {
     const Classes low = Classify(p);
@@ -136,16 +198,7 @@ std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, s
     const std::size_t room = count - n;
     std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
     for (; cells > room; --cells) taken &= ~(std::uint64_t{1} << (63 - __builtin_clzll(taken)));
-
-    std::uint8_t staged[kWindow];
-    std::uint8_t* const to = room >= kDirectStoreRoom ? out + n : staged;
-    Pack(Values(high, low), static_cast<std::uint32_t>(taken >> 32),
-         Pack(Values(low, none), static_cast<std::uint32_t>(taken), to));
-    // Bytes packed past the window's cells land in cells that later ones overwrite; only a
-    // row's last cells go through the copy.
-    if (to == staged) {
-      for (std::size_t i = 0; i < cells; ++i) out[n + i] = staged[i];
-    }
+    StoreTaken(none, low, high, taken, cells, room, out + n);
     n += cells;
     p += kWindow - __builtin_clzll(taken);  // just past the last token taken
   }

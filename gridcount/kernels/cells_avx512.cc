@@ -1,6 +1,6 @@
 // The AVX-512 cell scanner: the 64-byte scanner (gridcount/kernels/cell_scan64.h) over one
 // 512-bit register, its bytes compared into mask registers, the digits before each one moved
-// up by a byte permute (VBMI) and the tokens' values packed by a byte compress (VBMI2).
+// up by byte permutes (VBMI) and the tokens' values packed by a byte compress (VBMI2).
 #include <immintrin.h>
 
 #include <cstddef>
@@ -28,6 +28,9 @@ struct V {
   // warning that its undefined source may be used uninitialized.
   static Vec Permute(Vec index, Vec v) {
     return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, v);
+  }
+  static Vec Permute2(Vec index, Vec v, Vec before) {
+    return _mm512_permutex2var_epi8(v, index, before);
   }
   static Vec Compress(std::uint64_t m, Vec v) { return _mm512_maskz_compress_epi8(m, v); }
   static void Store(std::uint8_t* out, std::uint64_t m, Vec v) {
