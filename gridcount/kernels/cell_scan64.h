@@ -120,6 +120,18 @@ typename V::Vec Values(typename V::Vec digit, typename V::Vec digit_before, std:
                 V::Permute(hundreds, V::Load(kHundreds.at)));
 }
 
+// The bytes of a window that no token of it can run through: anything but a digit or a blank
+// (a sign, a letter, 0x1A, a byte from 0x80 up), and the fourth digit of a run, counted into
+// `digits_before`, the digits of the window in front (0 where its bytes count as no digit).
+// Such a byte ends what a window can take: its token goes to the reader.
+template <class V>
+std::uint64_t OddBytes(std::uint64_t digits, std::uint64_t blanks, std::uint64_t digits_before) {
+  const std::uint64_t one_back = digits << 1 | digits_before >> 63;
+  const std::uint64_t two_back = digits << 2 | digits_before >> 62;
+  const std::uint64_t three_back = digits << 3 | digits_before >> 61;
+  return ~(digits | blanks) | (digits & one_back & two_back & three_back);
+}
+
 // Takes tokens window by window from `*pos` on, while every byte of a window is a digit or a
 // blank, no run of digits is longer than three, the byte after the window is in the text and
 // the row has room for the window's tokens. A token that runs past a window's end is taken in
@@ -139,8 +151,7 @@ std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end
     // Bit t: the byte k places before byte t is a digit, into the window before.
     const std::uint64_t one_back = digits << 1 | digits_before >> 63;
     const std::uint64_t two_back = digits << 2 | digits_before >> 62;
-    const std::uint64_t three_back = digits << 3 | digits_before >> 61;
-    if ((~(digits | at.blanks) | (digits & one_back & two_back & three_back)) != 0) break;
+    if (OddBytes<V>(digits, at.blanks, digits_before) != 0) break;
     // A digit followed by a blank ends a token; the byte after the window tells for its last.
     const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
     const std::uint64_t taken = digits & (at.blanks >> 1 | blank_after);
@@ -172,10 +183,7 @@ std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::
   while (n < count && end - p >= kWindow) {
     const Window<V> at = Classify<V>(p);
     const std::uint64_t digits = at.digits;
-    // Anything but a digit or a blank (a sign, a letter, 0x1A, a byte from 0x80 up), and the
-    // fourth digit of a run, end what this window can take: that token goes to the reader.
-    const std::uint64_t odd =
-        ~(digits | at.blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
+    const std::uint64_t odd = OddBytes<V>(digits, at.blanks, 0);
     const std::uint64_t before_odd = (odd - 1) & ~odd;
     // A token is taken where its last digit is followed by a blank that comes before the first
     // odd byte; at the window's last byte what follows is unknown, so no token ends there.

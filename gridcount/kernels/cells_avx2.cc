@@ -132,6 +132,17 @@ __attribute__((always_inline)) inline void StoreTaken(const Classes& before, con
   }
 }
 
+// The bytes of a window that no token of it can run through: anything but a digit or a blank
+// (a sign, a letter, 0x1A, a byte from 0x80 up), and the fourth digit of a run, counted into
+// `digits_before`, the digits of the window in front (0 where its bytes count as no digit).
+// Such a byte ends what a window can take: its token goes to the reader.
+std::uint64_t OddBytes(std::uint64_t digits, std::uint64_t blanks, std::uint64_t digits_before) {
+  const std::uint64_t one_back = digits << 1 | digits_before >> 63;
+  const std::uint64_t two_back = digits << 2 | digits_before >> 62;
+  const std::uint64_t three_back = digits << 3 | digits_before >> 61;
+  return ~(digits | blanks) | (digits & one_back & two_back & three_back);
+}
+
 // Takes tokens window by window from `*pos` on, while every byte of a window is a digit or a
 // blank, no run of digits is longer than three, the byte after the window is in the text and
 // the row has room for the window's tokens. A token that runs past a window's end is taken in
@@ -149,11 +160,7 @@ std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end
     const Classes high = Classify(p + kWindow / 2);
     const std::uint64_t digits = low.digits | high.digits << 32;
     const std::uint64_t blanks = low.blanks | high.blanks << 32;
-    // Bit t: the byte k places before byte t is a digit, into the window before.
-    const std::uint64_t one_back = digits << 1 | digits_before >> 63;
-    const std::uint64_t two_back = digits << 2 | digits_before >> 62;
-    const std::uint64_t three_back = digits << 3 | digits_before >> 61;
-    if ((~(digits | blanks) | (digits & one_back & two_back & three_back)) != 0) break;
+    if (OddBytes(digits, blanks, digits_before) != 0) break;
     // A digit followed by a blank ends a token; the byte after the window tells for its last.
     const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
     const std::uint64_t taken = digits & (blanks >> 1 | blank_after);
@@ -186,10 +193,7 @@ std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, s
     const Classes high = Classify(p + kWindow / 2);
     const std::uint64_t digits = low.digits | high.digits << 32;
     const std::uint64_t blanks = low.blanks | high.blanks << 32;
-    // Anything but a digit or a blank (a sign, a letter, 0x1A, a byte from 0x80 up), and the
-    // fourth digit of a run, end what this window can take: that token goes to the reader.
-    const std::uint64_t odd =
-        ~(digits | blanks) | (digits & digits << 1 & digits << 2 & digits << 3);
+    const std::uint64_t odd = OddBytes(digits, blanks, 0);
     const std::uint64_t before_odd = (odd - 1) & ~odd;
     // A token is taken where its last digit is followed by a blank that comes before the first
     // odd byte; at the window's last byte what follows is unknown, so no token ends there.
