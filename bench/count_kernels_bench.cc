@@ -9,8 +9,9 @@
 // then each blocked kernel's floor, the vector compares no order can do without (one for each
 // anchor that fails, every cell for each that matches, in vectors of its width), and their
 // time at the kernel's own rate on a case where every compare counts; and last the AVX-512
-// kernel's compares per case against that floor, and those of its blocks with vectors packed
-// in up to 3 pieces with their masked loads, counted on any CPU. --compares prints only those.
+// kernel's compares per case against that floor with its masked piece loads, and those of
+// its blocks with vectors packed in up to 3 pieces, counted on any CPU. --compares prints only
+// those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -280,14 +281,14 @@ double CompareRate(const Timed& timed, std::int32_t lanes, int runs) {
   return FloorVectors(all_equal.shape, matches, lanes) / best;
 }
 
-// The AVX-512 kernel's vector compares per case against the floor at 64 lanes, counted with
-// the 64-lane test kernel, which places and compares its blocks alike on any CPU; beside them
-// the same blocks with vectors packed in up to 3 pieces, and that variant's masked loads.
+// The AVX-512 kernel's vector compares per case against the floor at 64 lanes, and its masked
+// piece loads, counted with the 64-lane test kernel, which places and compares its blocks alike
+// on any CPU; beside them the same blocks with vectors packed in up to 3 pieces.
 void PrintCompares(const std::vector<LoadedCase>& cases) {
-  std::printf("\n%-4s %-22s %10s %10s %8s %10s %8s %12s   (64 lanes, 5 x 4 blocks)\n", "case",
-              "W1xH1 in W2xH2", "floor M", "compares M", "ratio", "3 pieces M", "ratio",
-              "piece loads M");
-  double floor_all = 0, made_all = 0, packed_all = 0, pieces_all = 0;
+  std::printf("\n%-4s %-22s %10s %10s %8s %13s %10s %8s %13s   (64 lanes, 5 x 4 blocks)\n",
+              "case", "W1xH1 in W2xH2", "floor M", "compares M", "ratio", "piece loads M",
+              "3 pieces M", "ratio", "piece loads M");
+  double floor_all = 0, made_all = 0, loads_all = 0, packed_all = 0, packed_loads_all = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const CaseShape& s = cases[i].shape;
     if (s.h1 <= 0 || s.w1 <= 0 || s.h2 < s.h1 || s.w2 < s.w1) continue;
@@ -296,22 +297,25 @@ void PrintCompares(const std::vector<LoadedCase>& cases) {
     const std::int64_t count =
         CountInBands({kLanes64Kernel.name, &kLanes64Kernel, false}, *cases[i].grids, s);
     const auto made = static_cast<double>(TakeLanes64Compares());
+    const auto loads = static_cast<double>(TakeLanes64PieceLoads());
     CountInBands({kLanes64PiecesKernel.name, &kLanes64PiecesKernel, false}, *cases[i].grids, s);
     const auto packed = static_cast<double>(TakeLanes64Compares());
-    const auto pieces = static_cast<double>(TakeLanes64PieceLoads());
+    const auto packed_loads = static_cast<double>(TakeLanes64PieceLoads());
     const double floor = FloorVectors(s, count, 64);
     const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
                              std::to_string(s.w2) + "x" + std::to_string(s.h2);
-    std::printf("%-4zu %-22s %10.2f %10.2f %8.2f %10.2f %8.2f %12.2f\n", i + 1, dims.c_str(),
-                floor / 1e6, made / 1e6, made / floor, packed / 1e6, packed / floor, pieces / 1e6);
+    std::printf("%-4zu %-22s %10.2f %10.2f %8.2f %13.2f %10.2f %8.2f %13.2f\n", i + 1, dims.c_str(),
+                floor / 1e6, made / 1e6, made / floor, loads / 1e6, packed / 1e6, packed / floor,
+                packed_loads / 1e6);
     floor_all += floor;
     made_all += made;
+    loads_all += loads;
     packed_all += packed;
-    pieces_all += pieces;
+    packed_loads_all += packed_loads;
   }
-  std::printf("%-27s %10.2f %10.2f %8.2f %10.2f %8.2f %12.2f\n", "all", floor_all / 1e6,
-              made_all / 1e6, made_all / floor_all, packed_all / 1e6, packed_all / floor_all,
-              pieces_all / 1e6);
+  std::printf("%-27s %10.2f %10.2f %8.2f %13.2f %10.2f %8.2f %13.2f\n", "all", floor_all / 1e6,
+              made_all / 1e6, made_all / floor_all, loads_all / 1e6, packed_all / 1e6,
+              packed_all / floor_all, packed_loads_all / 1e6);
 }
 
 int TimeCases(const std::string& path) {

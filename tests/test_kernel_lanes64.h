@@ -12,7 +12,7 @@
 
 namespace gridcount {
 
-// An AnchorRowCounter, with the AVX-512 kernel's block shape.
+// An AnchorRowCounter, with the AVX-512 kernel's block shape and pieces.
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 CaseScratch& scratch);
 
@@ -32,9 +32,9 @@ inline constexpr Kernel kLanes64PiecesKernel = {"lanes64-pieces", CountLanes64Pi
 // blocks as the AVX-512 kernel does, so that kernel makes as many.
 std::int64_t TakeLanes64Compares();
 
-// The loads into a vector's lanes of a piece after its first that lanes64-pieces has made
-// since the last call, each a masked load beside the compares on a CPU, those into no lane
-// (for a vector of fewer pieces than its block's most) included.
+// The loads into a vector's lanes of a piece after its first that the 64-lane test kernels
+// have made since the last call, each a masked load beside the compares on a CPU, those into
+// no lane (for a pieced vector of fewer pieces than the kernel's most) included.
 std::int64_t TakeLanes64PieceLoads();
 
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table

@@ -28,6 +28,12 @@ struct Avx512 {
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
     return _mm512_cmpneq_epi8_mask(Load(p), Load(q));
   }
+  using Mask = __mmask64;
+  static Mask MaskOf(std::uint64_t lanes) { return lanes; }
+  // The masked load reads none of the other lanes' cells.
+  static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
+    return _mm512_mask_loadu_epi8(v, lanes, p);
+  }
 };
 
 }  // namespace

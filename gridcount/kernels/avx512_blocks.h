@@ -11,13 +11,13 @@ struct Avx512Blocks {
   // measured: bench/README.md).
   static constexpr int kRows = 5;
   static constexpr int kVecs = 4;
-  // Each vector in one piece. Packing a vector's lanes in up to 3 pieces cut case 8's compares
-  // from 1.49 to 1.20 times the floor, but on an AMD EPYC with AVX-512 its count took 14.2 ms
-  // where one piece took 10.8 (2 pieces: 13.2): every piece's masked load costs about as much
-  // as the compares it saves, and the compares already run at the vector units' rate
-  // (bench/README.md). More pieces would need the op struct's masked load back (MaskOf and
-  // LoadInto, as the 64-lane test op struct keeps them).
-  static constexpr int kPieces = 1;
+  // A vector's lanes in up to 2 pieces, where a run of columns with undecided anchors ends
+  // inside it: case 8's compares fall from 1.49 to 1.24 times the floor. A piece costs a masked
+  // load per Pattern cell, about what the compares it saves cost, so a block loads pieces for
+  // its pieced vectors alone: its count then takes about 2% longer than with one piece on an
+  // AMD EPYC with AVX-512, and whole runs as long within their noise. Loading pieces for every
+  // vector of such a block, and 3 pieces, were slower (bench/README.md).
+  static constexpr int kPieces = 2;
 };
 
 }  // namespace gridcount

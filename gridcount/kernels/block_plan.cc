@@ -76,6 +76,17 @@ int BlockPlan::PlaceVectors(std::int32_t top_row, int rows, std::int32_t from, s
   return placed;
 }
 
+int PiecedFirst(VectorPlace* places, int vecs) {
+  int pieced = 0;
+  for (int k = 0; k < vecs; ++k) {
+    if (places[k].pieces == 1) continue;
+    const VectorPlace place = places[k];
+    for (int i = k; i > pieced; --i) places[i] = places[i - 1];
+    places[pieced++] = place;
+  }
+  return pieced;
+}
+
 std::int32_t BlockPlan::After(const VectorPlace& place) const {
   return place.offset[place.pieces - 1] + lanes_;
 }

@@ -26,6 +26,11 @@ struct VectorPlace {
   std::uint64_t lanes[kMaxPieces];
 };
 
+// Moves the places of more than one piece to the front of places[0 .. vecs - 1], keeping the
+// order within each kind, and returns how many there are: a stage then loads pieces for
+// those vectors alone. A block's vectors may come in any order, each counting its own anchors.
+int PiecedFirst(VectorPlace* places, int vecs);
+
 class BlockPlan {
  public:
   // A block with at most a kAloneShare-th of its anchors alive finishes them one by one (the

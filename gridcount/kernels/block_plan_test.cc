@@ -216,6 +216,30 @@ TEST(BlockPlan, PacksRunsOfUndecidedColumnsIntoPieces) {
   }
 }
 
+TEST(BlockPlan, MovesPiecedVectorsFirstKeepingTheOrderOfEachKind) {
+  struct Row {
+    std::vector<int> pieces;  // each vector's pieces, in the order placed
+    std::vector<int> order;   // the vectors (by their place in `pieces`) after the move
+    int pieced;
+  };
+  const Row kRows[] = {
+      {{1, 2, 1, 3, 1}, {1, 3, 0, 2, 4}, 2},
+      {{1, 1, 1}, {0, 1, 2}, 0},
+      {{2, 3, 2}, {0, 1, 2}, 3},
+      {{1, 1, 1, 2}, {3, 0, 1, 2}, 1},
+  };
+  for (const Row& row : kRows) {
+    VectorPlace places[5] = {};
+    const int vecs = static_cast<int>(row.pieces.size());
+    // Each place is told apart by its first offset.
+    for (int k = 0; k < vecs; ++k) places[k] = {row.pieces[k], {k, 0, 0}, {0, 0, 0}};
+    EXPECT_EQ(PiecedFirst(places, vecs), row.pieced);
+    std::vector<int> order;
+    for (int k = 0; k < vecs; ++k) order.push_back(places[k].offset[0]);
+    EXPECT_EQ(order, row.order);
+  }
+}
+
 TEST(BlockPlan, CoversTheRowsThatHoldUndecidedAnchors) {
   struct Row {
     const char* name;

@@ -58,20 +58,27 @@ struct StageCells {
   typename PieceMask<V, (kPieces > 1)>::Type lanes[kVecs][kPieces];
 };
 
-// One stage of a block: Image row y against the Pattern row under it for each anchor row a
-// in first..last (pattern_rows[a] points at that Pattern row), the cells of vector k's pieces
-// p < kUsed starting at at.cells[k][p] in row y. With kAll every anchor row takes part and
-// first/last are not looked at.
+// One stage s of a block: Image row y against the Pattern row under it for each anchor row a
+// in first..last (pattern_rows[a] points at that Pattern row, s - a, which starts
+// a * kPatternSide cells before `row_s`), the cells of vector k's pieces starting at
+// at.cells[k][p] in row y: all kPieces pieces for the first kPiecedVecs vectors, the first
+// piece alone for the others. With kAll every anchor row takes part and first/last are not
+// looked at.
+//
+// Where a vector loads pieces, their pointers take the registers that a pointer per Pattern
+// row would (GCC spilled one), so every row is then found from `row_s` alone. Without pieces
+// a pointer per row is the faster of the two.
 //
 // It is always inlined: GCC otherwise calls it once a block has several piece counts to choose
 // from, and the accumulators then go through memory. They and the cell pointers are copied
 // into locals besides, which costs nothing inlined and keeps them in registers should a
 // compiler call it all the same.
-template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
+template <class V, int kRows, int kVecs, int kPieces, int kPiecedVecs, bool kAll>
 __attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][kVecs],
                                                  const StageCells<V, kVecs, kPieces>& at,
                                                  const std::uint8_t* const (&pattern_rows)[kRows],
-                                                 int first, int last, std::int32_t w1) {
+                                                 const std::uint8_t* row_s, int first, int last,
+                                                 std::int32_t w1) {
   typename V::Vec sums[kRows][kVecs];
   const std::uint8_t* rows[kRows];
   const StageCells<V, kVecs, kPieces> from = at;
@@ -86,17 +93,21 @@ __attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][k
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
       cells[k] = V::Load(from.cells[k][0] + j);
-      if constexpr (kUsed > 1) {
+      if constexpr (kPieces > 1) {
+        if (k < kPiecedVecs) {
 #pragma GCC unroll 4
-        for (int p = 1; p < kUsed; ++p) {
-          cells[k] = V::LoadInto(cells[k], from.cells[k][p] + j, from.lanes[k][p]);
+          for (int p = 1; p < kPieces; ++p) {
+            cells[k] = V::LoadInto(cells[k], from.cells[k][p] + j, from.lanes[k][p]);
+          }
         }
       }
     }
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (!kAll && (a < first || a > last)) continue;
-      const typename V::Vec cell = V::Broadcast(rows[a][j]);
+      const std::uint8_t cell_value =
+          kPiecedVecs > 0 ? row_s[j - static_cast<std::ptrdiff_t>(a) * kPatternSide] : rows[a][j];
+      const typename V::Vec cell = V::Broadcast(cell_value);
 #pragma GCC unroll 8
       for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], cells[k], cell);
     }
@@ -108,19 +119,22 @@ __attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][k
   }
 }
 
-// Stage for a block whose vectors take at most `used` pieces: no load for a piece no vector has.
-template <class V, int kRows, int kVecs, int kPieces, int kUsed, bool kAll>
-__attribute__((always_inline)) inline void StageOfPieces(
-    int used, typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
-    const std::uint8_t* const (&pattern_rows)[kRows], int first, int last, std::int32_t w1) {
-  if constexpr (kUsed > 1) {
-    if (used < kUsed) {
-      StageOfPieces<V, kRows, kVecs, kPieces, kUsed - 1, kAll>(used, acc, at, pattern_rows, first,
-                                                               last, w1);
+// Stage for a block whose first `pieced` vectors take more than one piece, at most
+// kPiecedVecs of them: no piece load for a vector of one piece.
+template <class V, int kRows, int kVecs, int kPieces, int kPiecedVecs, bool kAll>
+__attribute__((always_inline)) inline void StageOfPieced(
+    int pieced, typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
+    const std::uint8_t* const (&pattern_rows)[kRows], const std::uint8_t* row_s, int first,
+    int last, std::int32_t w1) {
+  if constexpr (kPiecedVecs > 0) {
+    if (pieced < kPiecedVecs) {
+      StageOfPieced<V, kRows, kVecs, kPieces, kPiecedVecs - 1, kAll>(pieced, acc, at, pattern_rows,
+                                                                     row_s, first, last, w1);
       return;
     }
   }
-  Stage<V, kRows, kVecs, kPieces, kUsed, kAll>(acc, at, pattern_rows, first, last, w1);
+  Stage<V, kRows, kVecs, kPieces, kPiecedVecs, kAll>(acc, at, pattern_rows, row_s, first, last,
+                                                     w1);
 }
 
 // One block of anchors and the cells it reads: vectors of anchors along its anchor rows, each
@@ -132,9 +146,9 @@ struct Block {
   std::int32_t anchors;          // anchor columns in a row; lanes from there on take no part
   const std::uint64_t* decided;  // the decided anchors of anchor row r0, null for none
   // Each vector's anchor columns, from 0: the caller's, so that a block copied for the rows
-  // it covers copies little.
+  // it covers copies little. The vectors of more than one piece come first, `pieced` of them.
   const VectorPlace* places;
-  int pieces;  // the most pieces a vector takes
+  int pieced;
 };
 
 // The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
@@ -310,6 +324,7 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
                             ? block.pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
                             : block.pattern;
     }
+    const std::uint8_t* row_s = block.pattern + static_cast<std::ptrdiff_t>(s) * kPatternSide;
     const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
     StageCells<V, kVecs, kPieces> at;
 #pragma GCC unroll 8
@@ -317,20 +332,21 @@ std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
       const VectorPlace& place = block.places[k];
 #pragma GCC unroll 4
       for (int p = 0; p < kPieces; ++p) {
-        // A vector of fewer pieces than the block's most loads its first piece again into no
+        // A pieced vector of fewer than kPieces pieces loads its first piece again into no
         // lane.
         const bool own = p < place.pieces;
         at.cells[k][p] = image_row + place.offset[own ? p : 0];
         if constexpr (kPieces > 1) at.lanes[k][p] = V::MaskOf(own ? place.lanes[p] : 0);
       }
     }
-    const int used = block.pieces;
+    // Without pieces no stage needs to tell the vectors apart.
+    constexpr int kMostPieced = kPieces > 1 ? kVecs : 0;
     if (first_row == 0 && last_row == kRows - 1) {
-      StageOfPieces<V, kRows, kVecs, kPieces, kPieces, true>(used, acc, at, pattern_rows, first_row,
-                                                             last_row, block.w1);
+      StageOfPieced<V, kRows, kVecs, kPieces, kMostPieced, true>(
+          block.pieced, acc, at, pattern_rows, row_s, first_row, last_row, block.w1);
     } else {
-      StageOfPieces<V, kRows, kVecs, kPieces, kPieces, false>(used, acc, at, pattern_rows,
-                                                              first_row, last_row, block.w1);
+      StageOfPieced<V, kRows, kVecs, kPieces, kMostPieced, false>(
+          block.pieced, acc, at, pattern_rows, row_s, first_row, last_row, block.w1);
     }
   };
 
@@ -418,18 +434,15 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
     Block block{grids.pattern, grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
                 shape.w1,      shape.h1,
                 anchors,       decided != nullptr ? decided->rows[r - 1] : nullptr,
-                places,        1};
-    for (int vecs = plan.PlaceVectors(r, block_rows, 0, anchors, kVecs, places); vecs > 0;
-         vecs = plan.PlaceVectors(r, block_rows, plan.After(places[vecs - 1]), anchors, kVecs,
-                                  places)) {
-      block.pieces = 1;
-      for (int k = 0; k < vecs; ++k) {
-        if (places[k].pieces > block.pieces) block.pieces = places[k].pieces;
-      }
+                places,        0};
+    std::int32_t from = 0;
+    for (int vecs; (vecs = plan.PlaceVectors(r, block_rows, from, anchors, kVecs, places)) > 0;) {
       // A vector's lanes take increasing columns, so a full block's successor starts at least
       // kBlockColumns further on, and blocks still take strictly increasing columns for the
       // policy.
+      from = plan.After(places[vecs - 1]);
       const int column = static_cast<int>(places[0].offset[0] / kBlockColumns);
+      if constexpr (kPieces > 1) block.pieced = PiecedFirst(places, vecs);
       BlockOutcome outcome;
       count += CountPartBlock<V, kRows, kVecs, kPieces>(block_rows, vecs, block, plan,
                                                         scratch.policy.Probes(r, column), &outcome);
