@@ -424,6 +424,11 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
   static_assert(kRows <= 32, "the plan takes a block's rows as bits of 32");
+  // Without decided anchors every vector takes one piece: the stages that cannot load pieces
+  // are the leaner code.
+  if constexpr (kPieces > 1) {
+    if (!scratch.decided_any) return CountInBlocks<V, kRows, kVecs, 1>(grids, shape, rows, scratch);
+  }
   const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
   const BlockPlan plan(V::kLanes, decided, kPieces);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
