@@ -148,7 +148,7 @@ struct Block {
   // Each vector's anchor columns, from 0: the caller's, so that a block copied for the rows
   // it covers copies little. The vectors of more than one piece come first, `pieced` of them.
   const VectorPlace* places;
-  int pieced;
+  int pieced;  // 0 for a kernel without pieces
 };
 
 // The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
@@ -447,6 +447,7 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
       // policy.
       from = plan.After(places[vecs - 1]);
       const int column = static_cast<int>(places[0].offset[0] / kBlockColumns);
+      // Only now, with the next block's start and this one's column taken in column order.
       if constexpr (kPieces > 1) block.pieced = PiecedFirst(places, vecs);
       BlockOutcome outcome;
       count += CountPartBlock<V, kRows, kVecs, kPieces>(block_rows, vecs, block, plan,
