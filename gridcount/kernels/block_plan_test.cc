@@ -232,7 +232,9 @@ TEST(BlockPlan, MovesPiecedVectorsFirstKeepingTheOrderOfEachKind) {
     VectorPlace places[5] = {};
     const int vecs = static_cast<int>(row.pieces.size());
     // Each place is told apart by its first offset.
-    for (int k = 0; k < vecs; ++k) places[k] = {row.pieces[k], {k, 0, 0}, {0, 0, 0}};
+    for (int k = 0; k < vecs; ++k) {
+      places[k] = {row.pieces[static_cast<std::size_t>(k)], {k, 0, 0}, {0, 0, 0}};
+    }
     EXPECT_EQ(PiecedFirst(places, vecs), row.pieced);
     std::vector<int> order;
     for (int k = 0; k < vecs; ++k) order.push_back(places[k].offset[0]);
