@@ -2,6 +2,8 @@
 #ifndef GRIDGEN_GENERATE_H_
 #define GRIDGEN_GENERATE_H_
 
+#include <cstdint>
+
 #include "gridgen/grid.h"
 #include "gridgen/random.h"
 #include "runtime/text_writer.h"
@@ -9,6 +11,8 @@
 namespace gridgen {
 
 constexpr int kCaseCount = 11;
+// The bytes GenerateTestFile writes, the same on every run.
+constexpr std::uint64_t kTestFileSize = 24170359;
 
 // Builds case `number` (1..11) in the grid storage and appends it to `out`.
 void GenerateCase(int number, Grid& grid, RandomState& random, rt::TextWriter& out);

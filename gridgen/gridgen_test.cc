@@ -109,6 +109,7 @@ TEST_F(GeneratedFile, EachCaseSizeAndStateAfterIt) {
   }
   // With the terminator record "0 0 0 0" CR LF.
   EXPECT_EQ(total + 9, testutil::kGeneratedFileSize);
+  EXPECT_EQ(total + 9, kTestFileSize) << "the room gridgen reserves for its file";
   EXPECT_EQ(lines + 1, testutil::kGeneratedFileLines);
 }
 

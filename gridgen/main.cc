@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
                            rt::TextWriter::WriteOut::kWholeBuffer);
   test_file.Create("trel.inp");
   rt::IoTest();
+  // Where trel.inp replaces an older file, room set aside now saves the close the allocation
+  // of every block and the start of their write-out (bench/README.md).
+  test_file.ReserveSpace(gridgen::kTestFileSize);
   gridgen::RandomState random;
   gridgen::GenerateTestFile(storage.grid, random, test_file);
   test_file.Close();

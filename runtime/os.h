@@ -50,6 +50,11 @@ constexpr std::size_t kLargePage = GRIDTOOLS_LARGE_PAGE;
 // Only a hint: storage works the same without it.
 void PreferLargePages(void* storage, std::size_t size);
 
+// Tells the system that `file`, newly created, is about to be written with `size` bytes, so
+// that it can set their room aside at once rather than write by write. The file's length
+// stays what the writes make it, also when fewer follow. Only a hint, as above.
+void ReserveSpace(File file, std::uint64_t size);
+
 // The running program's file name without its directory, e.g. "gridgen".
 const char* ProgramName();
 

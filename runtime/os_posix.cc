@@ -203,6 +203,20 @@ void posix::PreferLargePages(void* storage, std::size_t size) {
 #endif
 }
 
+void posix::ReserveSpace(File file, std::uint64_t size) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // Blocks set aside past the length, which the writes then fill. Where the file replaced
+  // an older one, a file system that allocates late (ext4) would otherwise allocate them
+  // all, and start writing them out, in the close.
+  if (size == 0 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return;
+  (void)fallocate(static_cast<int>(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+#else
+  // Elsewhere the portable call would write zeros where the system cannot reserve.
+  (void)file;
+  (void)size;
+#endif
+}
+
 const char* posix::ProgramName() { return program_name; }
 
 std::uint32_t posix::CodeOffset(const void* address) {

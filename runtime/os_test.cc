@@ -41,5 +41,20 @@ TEST(Os, TruncateKeepsTheBytesBeforeTheLength) {
   EXPECT_EQ(Truncate(kNoFile, 0), rt::kErrInvalidHandle);
 }
 
+// Room reserved ahead is only room: a file written with fewer bytes, or with none, is as
+// long as what was written, and a reservation on no file changes nothing.
+TEST(Os, ReservedRoomLeavesTheLengthToTheWrites) {
+  testutil::ScopedTempDir dir;
+  for (const std::string text : {"", "1 2 3\r\n"}) {
+    File file;
+    ASSERT_EQ(CreateForWriting("out", &file), rt::kOk);
+    ReserveSpace(file, 1 << 20);
+    ASSERT_EQ(Write(file, text.data(), text.size()), rt::kOk);
+    EXPECT_EQ(Close(file), rt::kOk);
+    EXPECT_EQ(testutil::ReadFile("out"), text);
+  }
+  ReserveSpace(kNoFile, 1);
+}
+
 }  // namespace
 }  // namespace os

@@ -124,6 +124,14 @@ void win32::PreferLargePages(void* storage, std::size_t size) {
   (void)size;
 }
 
+void win32::ReserveSpace(File file, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(MAXLONGLONG)) return;
+  // An allocation size leaves the end of the file where it is, as long as it is no less.
+  FILE_ALLOCATION_INFO info;
+  info.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  (void)SetFileInformationByHandle(ToHandle(file), FileAllocationInfo, &info, sizeof(info));
+}
+
 const char* win32::ProgramName() { return program_name; }
 
 std::uint32_t win32::CodeOffset(const void* address) {

@@ -39,6 +39,10 @@ class TextWriter {
   void Attach(os::File file);
 
   bool is_open() const { return file_ != os::kNoFile; }
+  // Tells the system how many bytes the file is about to get (os::ReserveSpace).
+  void ReserveSpace(std::uint64_t size) {
+    if (is_open()) os::ReserveSpace(file_, size);
+  }
 
   void Write(const char* text, std::size_t length);
   void WriteString(const char* text) { Write(text, std::strlen(text)); }

@@ -120,6 +120,7 @@ int Close(File file) {
 File StandardOutput() { return memory::kConsole; }
 bool IsTerminal(File) { return false; }
 void PreferLargePages(void*, std::size_t) {}
+void ReserveSpace(File, std::uint64_t) {}
 const char* ProgramName() { return "gridcount"; }
 // Any number that is the same for one place on every run will do here.
 std::uint32_t CodeOffset(const void* address) {
