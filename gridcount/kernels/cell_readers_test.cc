@@ -230,6 +230,18 @@ TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
     plain.push_back(text);
     texts.push_back(text);
   }
+  // Rows whose values all have one digit, or all three, so that tokens end a fixed stride
+  // apart through whole windows; then values of any width from a random place on.
+  for (int digits : {1, 3}) {
+    for (int i = 0; i < 4; ++i) {
+      std::string text;
+      const std::size_t uniform = i == 0 ? 300 : 100 + random() % 150;
+      while (text.size() < uniform) text += Digits(random, digits) + " ";
+      while (text.size() < 300) text += Digits(random, 1 + static_cast<int>(random() % 3)) + " ";
+      plain.push_back(text);
+      texts.push_back(text);
+    }
+  }
   for (const CellReader& reader : CellReadersUnderTest()) {
     if (reader.scan == nullptr) continue;
     for (const std::string& text : texts) {

@@ -1,6 +1,7 @@
 // The AVX2 cell scanner: 64 bytes at a time, it finds the digits and blanks, takes every token
 // of one to three digits that ends in a blank before the first byte of anything else, and
-// packs the tokens' values into the cells through a table of byte shuffles.
+// packs the tokens' values into the cells through a table of byte shuffles, or through one
+// fixed shuffle where the tokens end a fixed stride apart.
 //
 // Plain text goes through windows side by side, each carrying the one before's digits, so no
 // window waits on where the last one's tokens ended. Any window that holds something else, or
@@ -115,6 +116,47 @@ std::uint8_t* Pack(__m256i values, std::uint32_t taken, std::uint8_t* to) {
   return to + __builtin_popcount(taken >> 24);
 }
 
+// Tokens that end a fixed stride apart through the whole window, as in rows of values that
+// all have one digit or all three, each followed by one blank: their values are every
+// stride-th byte from the first token's end, packed with one fixed shuffle in place of a
+// table lookup for each 8 bytes. Returns past the last value stored, or null when `taken` is
+// not such a mask; stores 16 bytes for stride 4 and 32 for stride 2.
+std::uint8_t* PackStrided(__m256i low, __m256i high, std::uint64_t taken, std::uint8_t* to) {
+  constexpr std::uint64_t kEvery4 = 0x1111111111111111u;
+  constexpr std::uint64_t kEvery2 = 0x5555555555555555u;
+  const int phase = __builtin_ctzll(taken);
+  constexpr char kNone = -128;  // a shuffle index that gives 0
+  if (phase < 4 && taken == kEvery4 << phase) {
+    // Bytes phase, phase + 4, ... of each 16-byte half to its first 4 bytes; then the halves'
+    // first 4 bytes side by side.
+    const __m256i pick = _mm256_add_epi8(
+        _mm256_setr_epi8(0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, 0, 4, 8, 12, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone),
+        _mm256_set1_epi8(static_cast<char>(phase)));
+    const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(low, pick), halves);
+    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(high, pick), halves);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_unpacklo_epi64(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b)));
+    return to + 16;
+  }
+  if (phase < 2 && taken == kEvery2 << phase) {
+    // Bytes phase, phase + 2, ... of each 16-byte half to its first 8 bytes; then the halves'
+    // first 8 bytes side by side.
+    const __m256i pick = _mm256_add_epi8(
+        _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, 0, 2, 4, 6, 8, 10, 12, 14, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone),
+        _mm256_set1_epi8(static_cast<char>(phase)));
+    const __m256i a = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(low, pick), 0x08);
+    const __m256i b = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(high, pick), 0x08);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(a, b, 0x20));
+    return to + 32;
+  }
+  return nullptr;
+}
+
 // The values of the tokens that end at the set bits of `taken`, `cells` of them, stored in
 // order from out[0]; `before` is the 32 bytes in front of `low`. With `room` for a window's
 // eight 8-byte stores they go straight to the cells: bytes packed past the window's cells land
@@ -125,8 +167,12 @@ __attribute__((always_inline)) inline void StoreTaken(const Classes& before, con
                                                       std::uint8_t* out) {
   std::uint8_t staged[kWindow];
   std::uint8_t* const to = room >= kDirectStoreRoom ? out : staged;
-  Pack(Values(high, low), static_cast<std::uint32_t>(taken >> 32),
-       Pack(Values(low, before), static_cast<std::uint32_t>(taken), to));
+  const __m256i low_values = Values(low, before);
+  const __m256i high_values = Values(high, low);
+  if (PackStrided(low_values, high_values, taken, to) == nullptr) {
+    Pack(high_values, static_cast<std::uint32_t>(taken >> 32),
+         Pack(low_values, static_cast<std::uint32_t>(taken), to));
+  }
   if (to == staged) {
     for (std::size_t i = 0; i < cells; ++i) out[i] = staged[i];
   }
