@@ -3,7 +3,11 @@
 
 Reads `perf script -F comm,period,ip,sym,dso` from standard input and prints, for each part,
 its CPU time per run in milliseconds, given the number of runs sampled:
-  python3 bench/parts.py RUNS < script.txt
+  python3 bench/parts.py RUNS [LEAVES] < script.txt
+LEAVES, when given, is the same samples written with `--hide-call-graph`, a line each in the
+same order: a sample that perf could not unwind at all comes without a call chain, and is then
+put in its part by the function it was in (in code without frame pointers, such as the AVX2
+kernel's, most samples were lost to "other" so).
 A sample is put in the first part whose rule its call chain meets (leaf first):
   start and exit  the program's loading (execve, the dynamic loader) and its exit
   read            the read calls (the kernel copying the file's bytes)
@@ -62,17 +66,40 @@ def samples(lines):
       period = int(fields[-1]) if fields[0] == "gridcount" else None
       frames = []
       continue
-    match = re.match(r"\s*[0-9a-f]+ (.*) \((.*)\)$", line)
-    if match:
-      frames.append((re.sub(r"\+0x[0-9a-f]+$", "", match.group(1)), match.group(2)))
+    frame = parse_frame(line)
+    if frame:
+      frames.append(frame)
   if period is not None:
     yield period, frames
 
 
+def parse_frame(text):
+  """(sym, dso) of a frame's "ip sym (dso)" text, or None."""
+  match = re.match(r"\s*[0-9a-f]+ (.*) \((.*)\)$", text)
+  if not match:
+    return None
+  return re.sub(r"\+0x[0-9a-f]+$", "", match.group(1)), match.group(2)
+
+
+def leaves(lines):
+  """The leaf frame of each of gridcount's samples in a `--hide-call-graph` script (comm
+  period ip sym (dso)), None where it names none."""
+  for line in lines:
+    fields = line.split(None, 2)
+    if fields and fields[0] == "gridcount":
+      yield parse_frame(fields[2]) if len(fields) == 3 else None
+
+
 def main():
   runs = int(sys.argv[1])
+  leaf_of = None
+  if len(sys.argv) > 2:
+    with open(sys.argv[2]) as f:
+      leaf_of = list(leaves(f))
   parts = {}
-  for period, frames in samples(sys.stdin):
+  for i, (period, frames) in enumerate(samples(sys.stdin)):
+    if not frames and leaf_of is not None and i < len(leaf_of) and leaf_of[i] is not None:
+      frames = [leaf_of[i]]
     part = classify(frames)
     parts[part] = parts.get(part, 0) + period
   order = ["start and exit", "read", "parse", "count", "output", "page faults", "other"]

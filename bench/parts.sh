@@ -14,17 +14,19 @@ build_now_and_old "$1"
 "$build/gridgen"
 runs=${RUNS:-10}
 rounds=${ROUNDS:-5}
-sample() {  # sample BIN OUT: appends perf's samples of RUNS runs of BIN to OUT
+sample() {  # sample BIN OUT: appends perf's samples of RUNS runs of BIN to OUT, and their
+  # leaves alone, in the same order, to OUT.leaves (for the samples perf could not unwind)
   perf record -q -g -F "${FREQUENCY:-10000}" -o perf.data -- \
     sh -c "for i in \$(seq $runs); do $1 >/dev/null; done" >/dev/null 2>&1
   perf script -i perf.data -F comm,period,ip,sym,dso >>"$2" 2>/dev/null
+  perf script -i perf.data -F comm,period,ip,sym,dso --hide-call-graph >>"$2.leaves" 2>/dev/null
 }
 for round in $(seq "$rounds"); do
   sample "$old_build/gridcount" before.txt
   sample "$build/gridcount" now.txt
 done
-python3 "$root/bench/parts.py" $((runs * rounds)) <before.txt >before.parts
-python3 "$root/bench/parts.py" $((runs * rounds)) <now.txt >now.parts
+python3 "$root/bench/parts.py" $((runs * rounds)) before.txt.leaves <before.txt >before.parts
+python3 "$root/bench/parts.py" $((runs * rounds)) now.txt.leaves <now.txt >now.parts
 printf '%-16s %10s %10s %8s\n' part "at $before" now ratio
 # Both files list the parts in one order.
 paste before.parts now.parts |
