@@ -28,6 +28,7 @@ PARSE = re.compile(r"TextReader|ScanCells|ReadCells|ReadInt|SkipLine|ReadHeader|
                    r"LoadGrid|ReadGrid|ReadCase|::Load\b|CellReader")
 OUTPUT = re.compile(r"TextWriter|Console|ShowProgress|WriteInt|FormatInt|WriteCount|Echo")
 OWN = re.compile(r"^(gridcount|rt|os)::")
+COMM = "gridcount"  # the command whose samples count
 
 
 def classify(frames):
@@ -63,7 +64,7 @@ def samples(lines):
       continue
     if not line.startswith((" ", "\t")):
       fields = line.split()
-      period = int(fields[-1]) if fields[0] == "gridcount" else None
+      period = int(fields[-1]) if fields[0] == COMM else None
       frames = []
       continue
     frame = parse_frame(line)
@@ -82,12 +83,12 @@ def parse_frame(text):
 
 
 def leaves(lines):
-  """The leaf frame of each of gridcount's samples in a `--hide-call-graph` script (comm
-  period ip sym (dso)), None where it names none."""
+  """(period, leaf frame) of each of gridcount's samples in a `--hide-call-graph` script (comm
+  period ip sym (dso)), the frame None where it names none."""
   for line in lines:
     fields = line.split(None, 2)
-    if fields and fields[0] == "gridcount":
-      yield parse_frame(fields[2]) if len(fields) == 3 else None
+    if len(fields) >= 2 and fields[0] == COMM:
+      yield int(fields[1]), parse_frame(fields[2]) if len(fields) == 3 else None
 
 
 def main():
@@ -96,10 +97,15 @@ def main():
   if len(sys.argv) > 2:
     with open(sys.argv[2]) as f:
       leaf_of = list(leaves(f))
+  chains = list(samples(sys.stdin))
+  # The two scripts pair only sample by sample: a leaf taken from another sample would put
+  # time in the wrong part, so any mismatch ends the run.
+  if leaf_of is not None and [p for p, _ in chains] != [p for p, _ in leaf_of]:
+    sys.exit(f"{sys.argv[2]} does not list the same {len(chains)} samples as the call chains")
   parts = {}
-  for i, (period, frames) in enumerate(samples(sys.stdin)):
-    if not frames and leaf_of is not None and i < len(leaf_of) and leaf_of[i] is not None:
-      frames = [leaf_of[i]]
+  for i, (period, frames) in enumerate(chains):
+    if not frames and leaf_of is not None and leaf_of[i][1] is not None:
+      frames = [leaf_of[i][1]]
     part = classify(frames)
     parts[part] = parts.get(part, 0) + period
   order = ["start and exit", "read", "parse", "count", "output", "page faults", "other"]
