@@ -9,9 +9,8 @@
 // then each blocked kernel's floor, the vector compares no order can do without (one for each
 // anchor that fails, every cell for each that matches, in vectors of its width), and their
 // time at the kernel's own rate on a case where every compare counts; and last the AVX-512
-// kernel's compares per case against that floor with its masked piece loads, and those of
-// its blocks with vectors packed in up to 3 pieces, counted on any CPU. --compares prints only
-// those.
+// kernel's compares per case against that floor, counted on any CPU. --compares prints only
+// those. Every kernel's name and lanes come from the kernel table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
+#include "gridcount/kernels/x86_avx512/avx512.h"
 #include "gridcount/load.h"
 #include "runtime/text_reader.h"
 #include "tests/test_kernel_lanes64.h"
@@ -155,22 +155,23 @@ struct Timed {
 // whether a foreign cell decides an anchor, with the marker of the first kernel of this CPU
 // that takes one.
 std::int64_t CountInBands(const Timed& timed, const Grids& grids, const CaseShape& shape) {
-  static const auto scratch = std::make_unique<CaseScratch>();
+  static const auto prepared = std::make_unique<PreparedCase>();
   if (timed.find_only) {
     for (const Kernel* kernel : AvailableKernels()) {
       if (kernel->mark_foreign != nullptr) {
-        return FindDecidedAnchors(grids, shape, kernel->mark_foreign, scratch->decided);
+        return FindForeignFailedAnchors(grids, shape, kernel->mark_foreign,
+                                        prepared->foreign_failed);
       }
     }
-    return FindDecidedAnchors(grids, shape, MarkForeignScalar, scratch->decided);
+    return FindForeignFailedAnchors(grids, shape, MarkForeignScalar, prepared->foreign_failed);
   }
   const Kernel& kernel = timed.kernel != nullptr ? *timed.kernel : ChooseKernel(shape);
-  PrepareCase(kernel, grids, shape, *scratch);
+  PrepareCase(kernel, grids, shape, *prepared);
   std::int64_t count = 0;
   const std::int32_t last = shape.h2 - shape.h1 + 1;
   for (AnchorRows band = BandFrom(1, last); band.first <= last;
        band = BandFrom(band.last + 1, last)) {
-    count += kernel.count_rows(grids, shape, band, *scratch);
+    count += kernel.count_rows(grids, shape, band, *prepared);
   }
   return count;
 }
@@ -246,20 +247,6 @@ double Milliseconds(const Timed& timed, const LoadedCase& c, std::int64_t* count
   return took.count();
 }
 
-// The blocked kernels and their vector widths, for the floor.
-struct BlockedKernel {
-  const char* name;
-  std::int32_t lanes;
-};
-constexpr BlockedKernel kBlockedKernels[] = {
-    {"avx512-blocks", 64}, {"avx2-blocks", 32}, {"neon-blocks", 16}};
-std::int32_t LanesOf(const char* name) {
-  for (const BlockedKernel& blocked : kBlockedKernels) {
-    if (std::strcmp(name, blocked.name) == 0) return blocked.lanes;
-  }
-  return 0;
-}
-
 // The floor of a case for a kernel of `lanes` lanes, in vector compares: one for each anchor
 // that fails, every cell for each anchor that matches.
 double FloorVectors(const CaseShape& s, std::int64_t matches, std::int32_t lanes) {
@@ -281,41 +268,29 @@ double CompareRate(const Timed& timed, std::int32_t lanes, int runs) {
   return FloorVectors(all_equal.shape, matches, lanes) / best;
 }
 
-// The AVX-512 kernel's vector compares per case against the floor at 64 lanes, and its masked
-// piece loads, counted with the 64-lane test kernel, which places and compares its blocks alike
-// on any CPU; beside them the same blocks with vectors packed in up to 3 pieces.
+// The AVX-512 kernel's vector compares per case against the floor at 64 lanes, counted with
+// the 64-lane test kernel, which places and compares its blocks alike on any CPU.
 void PrintCompares(const std::vector<LoadedCase>& cases) {
-  std::printf("\n%-4s %-22s %10s %10s %8s %13s %10s %8s %13s   (64 lanes, 5 x 4 blocks)\n",
-              "case", "W1xH1 in W2xH2", "floor M", "compares M", "ratio", "piece loads M",
-              "3 pieces M", "ratio", "piece loads M");
-  double floor_all = 0, made_all = 0, loads_all = 0, packed_all = 0, packed_loads_all = 0;
+  std::printf("\n%-4s %-22s %10s %10s %8s   (64 lanes, %d x %d blocks)\n", "case", "W1xH1 in W2xH2",
+              "floor M", "compares M", "ratio", x86_avx512::kBlockRows, x86_avx512::kBlockVecs);
+  double floor_all = 0, made_all = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const CaseShape& s = cases[i].shape;
     if (s.h1 <= 0 || s.w1 <= 0 || s.h2 < s.h1 || s.w2 < s.w1) continue;
     TakeLanes64Compares();
-    TakeLanes64PieceLoads();
     const std::int64_t count =
         CountInBands({kLanes64Kernel.name, &kLanes64Kernel, false}, *cases[i].grids, s);
     const auto made = static_cast<double>(TakeLanes64Compares());
-    const auto loads = static_cast<double>(TakeLanes64PieceLoads());
-    CountInBands({kLanes64PiecesKernel.name, &kLanes64PiecesKernel, false}, *cases[i].grids, s);
-    const auto packed = static_cast<double>(TakeLanes64Compares());
-    const auto packed_loads = static_cast<double>(TakeLanes64PieceLoads());
-    const double floor = FloorVectors(s, count, 64);
+    const double floor = FloorVectors(s, count, kLanes64Kernel.lanes);
     const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
                              std::to_string(s.w2) + "x" + std::to_string(s.h2);
-    std::printf("%-4zu %-22s %10.2f %10.2f %8.2f %13.2f %10.2f %8.2f %13.2f\n", i + 1, dims.c_str(),
-                floor / 1e6, made / 1e6, made / floor, loads / 1e6, packed / 1e6, packed / floor,
-                packed_loads / 1e6);
+    std::printf("%-4zu %-22s %10.2f %10.2f %8.2f\n", i + 1, dims.c_str(), floor / 1e6, made / 1e6,
+                made / floor);
     floor_all += floor;
     made_all += made;
-    loads_all += loads;
-    packed_all += packed;
-    packed_loads_all += packed_loads;
   }
-  std::printf("%-27s %10.2f %10.2f %8.2f %13.2f %10.2f %8.2f %13.2f\n", "all", floor_all / 1e6,
-              made_all / 1e6, made_all / floor_all, loads_all / 1e6, packed_all / 1e6,
-              packed_all / floor_all, packed_loads_all / 1e6);
+  std::printf("%-27s %10.2f %10.2f %8.2f\n", "all", floor_all / 1e6, made_all / 1e6,
+              made_all / floor_all);
 }
 
 int TimeCases(const std::string& path) {
@@ -328,11 +303,12 @@ int TimeCases(const std::string& path) {
   const int n = static_cast<int>(kernels.size());
   std::vector<std::size_t> blocked;  // indexes into kernels
   for (std::size_t k = 0; k < kernels.size(); ++k) {
-    if (LanesOf(kernels[k].name) != 0) blocked.push_back(k);
+    const Kernel* kernel = kernels[k].kernel;
+    if (kernel != nullptr && kernel->mark_foreign != nullptr) blocked.push_back(k);
   }
   std::printf("%-4s %-22s", "case", "W1xH1 in W2xH2");
   for (const Timed& kernel : kernels) std::printf(" %13s", kernel.name);
-  for (std::size_t b : blocked) std::printf("  floor L%-2d Mvec", LanesOf(kernels[b].name));
+  for (std::size_t b : blocked) std::printf("  floor L%-2d Mvec", kernels[b].kernel->lanes);
   std::printf("   (ms, least of %d runs)\n", kRuns);
   // Each rate the best of runs before and after the cases, so that a spell of load from other
   // work does not set it.
@@ -340,7 +316,7 @@ int TimeCases(const std::string& path) {
   auto measure_rates = [&] {
     for (std::size_t b = 0; b < blocked.size(); ++b) {
       const Timed& kernel = kernels[blocked[b]];
-      rates[b] = std::max(rates[b], CompareRate(kernel, LanesOf(kernel.name), kRuns));
+      rates[b] = std::max(rates[b], CompareRate(kernel, kernel.kernel->lanes, kRuns));
     }
   };
   measure_rates();
@@ -375,7 +351,7 @@ int TimeCases(const std::string& path) {
     const bool fits = s.h1 > 0 && s.w1 > 0 && s.h2 >= s.h1 && s.w2 >= s.w1;
     for (std::size_t b = 0; b < blocked.size(); ++b) {
       const double vectors =
-          fits ? FloorVectors(s, counts[0], LanesOf(kernels[blocked[b]].name)) : 0;
+          fits ? FloorVectors(s, counts[0], kernels[blocked[b]].kernel->lanes) : 0;
       std::printf("  %15.2f", vectors / 1e6);
       floor_vectors[b] += vectors;
     }

@@ -22,7 +22,7 @@ AnchorRows BandFrom(std::int32_t first, std::int32_t last) {
 }
 
 std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser choose_kernel,
-                       CaseScratch& scratch, rt::TextWriter& console) {
+                       PreparedCase& prepared, rt::TextWriter& console) {
   if (shape.h1 <= 0 || shape.w1 <= 0) {
     std::int32_t every_anchor = 0;
     for (std::int32_t r = 1; r <= shape.h2; ++r) {
@@ -42,7 +42,7 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser
     rt::RangeGuard(shape.h2, 1, kImageSide);
     rt::RangeGuard(shape.w2, 1, kImageSide);
     last_fitting_row = shape.h2 - shape.h1 + 1;
-    PrepareCase(choose_kernel(shape), grids, shape, scratch);
+    PrepareCase(choose_kernel(shape), grids, shape, prepared);
     // The fitting anchor rows are counted in bands, so that the kernels can share Image loads
     // between rows: each band runs from a progress row (or row 1) up to the row before the
     // next one, and is counted right after that progress line. Its later rows are thus
@@ -55,7 +55,7 @@ std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser
     for (AnchorRows band = BandFrom(1, last_fitting_row); band.first <= last_fitting_row;
          band = BandFrom(band.last + 1, last_fitting_row)) {
       ShowProgress(console, band.first);
-      matches += scratch.kernel->count_rows(grids, shape, band, scratch);
+      matches += prepared.kernel->count_rows(grids, shape, band, prepared);
     }
   }
   for (std::int32_t r = last_fitting_row + 1; r <= shape.h2; ++r) ShowProgress(console, r);

@@ -16,12 +16,12 @@ namespace {
 rt::TextWriter* console_seen_by_kernel = nullptr;
 const Kernel* kernel_prepared = nullptr;
 
-// Writes "[first..last]" and counts one match per anchor row; a case's prepared scratch
+// Writes "[first..last]" and counts one match per anchor row; a case's prepared prepared
 // shows as its policy having learnt nothing, which the kernel records as "+" once per case.
-std::int32_t RecordRows(const Grids&, const CaseShape&, AnchorRows rows, CaseScratch& scratch) {
-  if (!scratch.decided_any) {
+std::int32_t RecordRows(const Grids&, const CaseShape&, AnchorRows rows, PreparedCase& prepared) {
+  if (!prepared.any_foreign_failed) {
     console_seen_by_kernel->WriteString("+");
-    scratch.decided_any = true;  // so that the next band of the case records no "+"
+    prepared.any_foreign_failed = true;  // so that the next band of the case records no "+"
   }
   console_seen_by_kernel->WriteString(
       ("[" + std::to_string(rows.first) + ".." + std::to_string(rows.last) + "]").c_str());
@@ -29,7 +29,7 @@ std::int32_t RecordRows(const Grids&, const CaseShape&, AnchorRows rows, CaseScr
   return rows.last - rows.first + 1;
 }
 
-const Kernel kRecorder = {"recorder", RecordRows, nullptr, 0, 1};
+const Kernel kRecorder = {"recorder", RecordRows, nullptr, 0, 1, 1};
 
 const Kernel& ChooseRecorder(const CaseShape&) {
   kernel_prepared = &kRecorder;
@@ -43,7 +43,7 @@ struct Counted {
 
 Counted Count(const CaseShape& shape) {
   static const auto grids = std::make_unique<Grids>();
-  static const auto scratch = std::make_unique<CaseScratch>();
+  static const auto prepared = std::make_unique<PreparedCase>();
   testutil::ScopedTempDir dir;
   char buffer[4096];
   rt::TextWriter console(buffer, sizeof buffer);
@@ -51,8 +51,8 @@ Counted Count(const CaseShape& shape) {
   console_seen_by_kernel = &console;
   kernel_prepared = nullptr;
   // As a case before this one might have left it: PrepareCase must clear it.
-  scratch->decided_any = true;
-  const std::int32_t count = CountCase(*grids, shape, ChooseRecorder, *scratch, console);
+  prepared->any_foreign_failed = true;
+  const std::int32_t count = CountCase(*grids, shape, ChooseRecorder, *prepared, console);
   console.Close();
   std::string text = testutil::ReadFile("console.txt");
   std::string shown;

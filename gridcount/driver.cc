@@ -32,7 +32,7 @@ void RunCounter(const CounterRun& run) {
   for (;;) {
     LoadCase(shape, run.grids, run.test_file);
     const std::int32_t count =
-        CountCase(run.grids, shape, run.choose_kernel, run.scratch, run.console);
+        CountCase(run.grids, shape, run.choose_kernel, run.prepared, run.console);
     run.solution_file.WriteInt(count);
     run.solution_file.EndLine();
     // A completed case's line goes to the disk at once, so that no later failure can lose it.
@@ -55,7 +55,7 @@ void RunCounterOnThisCpu(const CounterStorage& storage) {
                            ChooseCellReader().scan);
   rt::TextWriter solution_file(storage.solution_file_buffer, storage.solution_file_capacity);
   RunCounter(
-      {storage.grids, storage.scratch, test_file, solution_file, storage.console, ChooseKernel});
+      {storage.grids, storage.prepared, test_file, solution_file, storage.console, ChooseKernel});
 }
 
 }  // namespace gridcount

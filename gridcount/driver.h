@@ -16,7 +16,7 @@ namespace gridcount {
 // The streams and storage a run works on; all of it lives for the whole run.
 struct CounterRun {
   Grids& grids;
-  CaseScratch& scratch;  // the counting kernels' own, beside the grids
+  PreparedCase& prepared;  // the counting kernels' own, beside the grids
   rt::TextReader& test_file;
   rt::TextWriter& solution_file;
   rt::TextWriter& console;
@@ -30,7 +30,7 @@ void RunCounter(const CounterRun& run);
 // The fixed storage the program owns for a run.
 struct CounterStorage {
   Grids& grids;
-  CaseScratch& scratch;
+  PreparedCase& prepared;
   char* test_file_buffer;
   std::size_t test_file_capacity;
   char* solution_file_buffer;

@@ -18,7 +18,7 @@ namespace gridcount {
 namespace {
 
 Grids grids;
-CaseScratch scratch;
+PreparedCase prepared;
 
 // A failed write of a count stops the run at once: it reads no further case, so a test file
 // that is a pipe fed slowly cannot keep the report waiting for more input.
@@ -46,7 +46,7 @@ TEST(RunCounter, StopsRightAfterACountThatCannotBeWritten) {
   os::fault::SetFault(os::fault::kWrite, 1, rt::kErrDiskFull);
   int status = -1;
   try {
-    RunCounter({grids, scratch, test_file, solution_file, console,
+    RunCounter({grids, prepared, test_file, solution_file, console,
                 [](const CaseShape&) -> const Kernel& { return kScalarKernel; }});
   } catch (const testutil::ExitCalled& exit) {
     status = exit.status;
@@ -91,20 +91,20 @@ TEST(RunCounterOnThisCpu, CountsWithTheKernelTheTableChooses) {
     static char test_file_buffer[4096], solution_file_buffer[64], console_buffer[4096];
     rt::TextWriter console(console_buffer, sizeof(console_buffer));
     console.Create("console.txt");
-    scratch.kernel = nullptr;
-    RunCounterOnThisCpu({grids, scratch, test_file_buffer, sizeof(test_file_buffer),
+    prepared.kernel = nullptr;
+    RunCounterOnThisCpu({grids, prepared, test_file_buffer, sizeof(test_file_buffer),
                          solution_file_buffer, sizeof(solution_file_buffer), console});
     console.Close();
     const std::int32_t every_anchor = (shape.h2 - shape.h1 + 1) * (shape.w2 - shape.w1 + 1);
     EXPECT_EQ(testutil::ReadFile("trel.sol"), std::to_string(every_anchor) + "\r\n") << w1;
-    ASSERT_NE(scratch.kernel, nullptr) << w1 << ": no kernel counted the case";
-    EXPECT_EQ(scratch.kernel, &ChooseKernel(shape)) << w1 << ": " << scratch.kernel->name;
+    ASSERT_NE(prepared.kernel, nullptr) << w1 << ": no kernel counted the case";
+    EXPECT_EQ(prepared.kernel, &ChooseKernel(shape)) << w1 << ": " << prepared.kernel->name;
     if (vector_listed) {
-      EXPECT_NE(scratch.kernel->count_rows, CountScalar)
+      EXPECT_NE(prepared.kernel->count_rows, CountScalar)
           << w1 << ": counted with the scalar kernel although the table lists a vector one";
     }
     counted_with +=
-        (counted_with.empty() ? "" : " ") + std::to_string(w1) + ":" + scratch.kernel->name;
+        (counted_with.empty() ? "" : " ") + std::to_string(w1) + ":" + prepared.kernel->name;
   }
   RecordProperty("counted_with", counted_with);
 }

@@ -17,8 +17,7 @@ using rt::kPatternSide;
 // row sweep, the blocked counter and its one-by-one finish alike), so it reaches at most 63
 // bytes past the grid's last cell; the slack keeps every load inside the storage. Its cells
 // are never part of a case.
-constexpr std::size_t kWidestLoad = 64;
-constexpr std::size_t kGridSlack = kWidestLoad;
+constexpr std::size_t kGridSlack = 64;
 
 struct Grids {
   alignas(64) std::uint8_t pattern[kPatternSide * kPatternSide + kGridSlack];

@@ -20,7 +20,7 @@ constexpr char kUsage[] =
 
 // The run's fixed storage, static so that it is zero at start and never allocated.
 alignas(os::kLargePage) gridcount::Grids grids;
-gridcount::CaseScratch scratch;
+gridcount::PreparedCase prepared;
 constexpr std::size_t kTestFileBuffer = 256 * 1024;
 constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
 char test_file_buffer[kTestFileBuffer];
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   const rt::Request request = rt::ReadRequest(argc, argv);
   if (request != rt::Request::kRun) rt::Answer(request, "gridcount", kUsage);
   os::PreferLargePages(&grids, sizeof(grids));
-  gridcount::RunCounterOnThisCpu({grids, scratch, test_file_buffer, sizeof(test_file_buffer),
+  gridcount::RunCounterOnThisCpu({grids, prepared, test_file_buffer, sizeof(test_file_buffer),
                                   solution_file_buffer, sizeof(solution_file_buffer),
                                   rt::Console()});
   rt::Finish();

@@ -1,22 +1,22 @@
 #include "tests/test_kernel_lanes64.h"
 
-#include "gridcount/kernels/avx512_blocks.h"
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/table.h"
+#include "gridcount/kernels/x86_avx512/avx512.h"
 
 namespace gridcount {
 namespace {
 
-// Vector compares made, and pieces loaded into a vector's lanes, as TakeLanes64Compares and
-// TakeLanes64PieceLoads hand them out.
+// Vector compares made, as TakeLanes64Compares hands them out.
 std::int64_t compares = 0;
-std::int64_t piece_loads = 0;
 
 // Each operation lane by lane, the way the vector instructions define it; each compare of a
 // whole vector, in a stage or in the one-by-one finish, is counted.
 struct Lanes64 {
   static constexpr std::int32_t kLanes = 64;
   static constexpr int kLaneBits = 1;
+  static constexpr int kBlockRows = x86_avx512::kBlockRows;
+  static constexpr int kBlockVecs = x86_avx512::kBlockVecs;
   struct Vec {
     std::uint8_t lane[kLanes];
   };
@@ -51,34 +51,13 @@ struct Lanes64 {
     for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{p[t] != q[t]} << t;
     return mask;
   }
-  using Mask = std::uint64_t;
-  static Mask MaskOf(std::uint64_t lanes) { return lanes; }
-  // Reads only the cells of the lanes it replaces, as a masked load does, so that a piece
-  // that read a cell it must not would show under the sanitizers.
-  static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
-    ++piece_loads;
-    for (int t = 0; t < kLanes; ++t) {
-      if (((lanes >> t) & 1) != 0) v.lane[t] = p[t];
-    }
-    return v;
-  }
 };
-
-// The packed variant's most pieces per vector.
-constexpr int kPackedPieces = 3;
 
 }  // namespace
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                                CaseScratch& scratch) {
-  return blocked::CountInBlocks<Lanes64, Avx512Blocks::kRows, Avx512Blocks::kVecs,
-                                Avx512Blocks::kPieces>(grids, shape, rows, scratch);
-}
-
-std::int32_t CountLanes64Pieces(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                                CaseScratch& scratch) {
-  return blocked::CountInBlocks<Lanes64, Avx512Blocks::kRows, Avx512Blocks::kVecs,
-                                kPackedPieces>(grids, shape, rows, scratch);
+                                PreparedCase& prepared) {
+  return blocked::CountInBlocks<Lanes64>(grids, shape, rows, prepared);
 }
 
 std::int64_t TakeLanes64Compares() {
@@ -87,16 +66,10 @@ std::int64_t TakeLanes64Compares() {
   return made;
 }
 
-std::int64_t TakeLanes64PieceLoads() {
-  const std::int64_t made = piece_loads;
-  piece_loads = 0;
-  return made;
-}
-
 std::vector<Kernel> KernelsUnderTest() {
   std::vector<Kernel> kernels;
   for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
-  kernels.insert(kernels.end() - 1, {kLanes64Kernel, kLanes64PiecesKernel});
+  kernels.insert(kernels.end() - 1, kLanes64Kernel);
   return kernels;
 }
 

@@ -12,33 +12,21 @@
 
 namespace gridcount {
 
-// An AnchorRowCounter, with the AVX-512 kernel's block shape and pieces.
+// An AnchorRowCounter, with the AVX-512 kernel's block shape.
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                                CaseScratch& scratch);
+                                PreparedCase& prepared);
 
-// The same blocks with each vector's lanes packed in up to 3 pieces, where runs of columns
-// with undecided anchors end inside a vector: fewer compares, but a masked load per piece.
-std::int32_t CountLanes64Pieces(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                                CaseScratch& scratch);
+// The test kernel as the tests list it beside the table's, with the portable marker.
+inline constexpr Kernel kLanes64Kernel = {
+    "lanes64-blocks", CountLanes64Blocks, MarkForeignScalar, 0, 64, 1};
 
-// The test kernels as the tests list them beside the table's, with the portable marker.
-inline constexpr Kernel kLanes64Kernel = {"lanes64-blocks", CountLanes64Blocks, MarkForeignScalar,
-                                          0, 1};
-inline constexpr Kernel kLanes64PiecesKernel = {"lanes64-pieces", CountLanes64Pieces,
-                                                MarkForeignScalar, 0, 1};
-
-// The vector compares the 64-lane test kernels have made since the last call: each OrDiffer
-// of a stage and each Differ of the one-by-one finish. lanes64-blocks places and compares its
-// blocks as the AVX-512 kernel does, so that kernel makes as many.
+// The vector compares the 64-lane test kernel has made since the last call: each OrDiffer of a
+// stage and each Differ of the one-by-one finish. It places and compares its blocks as the
+// AVX-512 kernel does, so that kernel makes as many.
 std::int64_t TakeLanes64Compares();
 
-// The loads into a vector's lanes of a piece after its first that the 64-lane test kernels
-// have made since the last call, each a masked load beside the compares on a CPU, those into
-// no lane (for a pieced vector of fewer pieces than the kernel's most) included.
-std::int64_t TakeLanes64PieceLoads();
-
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
-// order, with the 64-lane test kernels before the scalar reference, which stays last.
+// order, with the 64-lane test kernel before the scalar reference, which stays last.
 std::vector<Kernel> KernelsUnderTest();
 
 }  // namespace gridcount

@@ -1,16 +1,17 @@
 // The blocked counter: each Image vector is loaded once and compared for several anchor rows
 // at once, written over an op struct `V` (gridcount/kernels/ops.h) that supplies what
-// ops::BlockedOps checks. This is the mechanism, the stages and the one-by-one finish; which
-// stages a block runs first is the probe policy's choice (gridcount/kernels/probe_policy.h),
-// where blocks start, what they cover and when they finish alone the block plan's
-// (gridcount/kernels/block_plan.h), and which anchors a foreign cell decides before any stage
-// the foreign-cell rule's (gridcount/kernels/foreign.h).
+// ops::BlockedOps checks, its block shape among them. A block's rows are a run-time value, its
+// vectors a template parameter (their accumulators must stay in registers): each op struct
+// compiles one block counter per vector count up to its shape's. This is the
+// mechanism, the stages and the one-by-one finish; which stages a block runs first is the probe
+// policy's choice (gridcount/kernels/probe_policy.h), where blocks start, what they cover and when
+// they finish alone the block plan's (gridcount/kernels/block_plan.h), and which anchors a foreign
+// cell decides before any stage the foreign-cell rule's (gridcount/kernels/foreign.h).
 #ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
 #define GRIDCOUNT_KERNELS_BLOCKED_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/block_plan.h"
@@ -39,164 +40,114 @@ bool RowsMatch(const std::uint8_t* pattern_row, const std::uint8_t* image_row, s
   return true;
 }
 
-// The lane-mask type of V's pieces after the first; a kernel whose vectors take one piece
-// each need not have one.
-template <class V, bool kPieced>
-struct PieceMask {
-  using Type = std::uint64_t;
-};
-template <class V>
-struct PieceMask<V, true> {
-  using Type = typename V::Mask;
-};
-
-// Where a stage reads the cells of a block's vectors: piece p of vector k from cells[k][p] on,
-// each piece after the first into its lanes lanes[k][p] alone.
-template <class V, int kVecs, int kPieces>
-struct StageCells {
-  const std::uint8_t* cells[kVecs][kPieces];
-  typename PieceMask<V, (kPieces > 1)>::Type lanes[kVecs][kPieces];
-};
-
-// One stage s of a block: Image row y against the Pattern row under it for each anchor row a
-// in first..last (pattern_rows[a] points at that Pattern row, s - a, which starts
-// a * kPatternSide cells before `row_s`), the cells of vector k's pieces starting at
-// at.cells[k][p] in row y: all kPieces pieces for the first kPiecedVecs vectors, the first
-// piece alone for the others. With kAll every anchor row takes part and first/last are not
-// looked at.
-//
-// Where a vector loads pieces, their pointers take the registers that a pointer per Pattern
-// row would (GCC spilled one), so every row is then found from `row_s` alone. Without pieces
-// a pointer per row is the faster of the two.
-//
-// It is always inlined: GCC otherwise calls it once a block has several piece counts to choose
-// from, and the accumulators then go through memory. They and the cell pointers are copied
-// into locals besides, which costs nothing inlined and keeps them in registers should a
-// compiler call it all the same.
-template <class V, int kRows, int kVecs, int kPieces, int kPiecedVecs, bool kAll>
-__attribute__((always_inline)) inline void Stage(typename V::Vec (&acc)[kRows][kVecs],
-                                                 const StageCells<V, kVecs, kPieces>& at,
-                                                 const std::uint8_t* const (&pattern_rows)[kRows],
-                                                 const std::uint8_t* row_s, int first, int last,
-                                                 std::int32_t w1) {
-  typename V::Vec sums[kRows][kVecs];
-  const std::uint8_t* rows[kRows];
-  const StageCells<V, kVecs, kPieces> from = at;
-#pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
-    rows[a] = pattern_rows[a];
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) sums[a][k] = acc[a][k];
-  }
-  for (std::int32_t j = 0; j < w1; ++j) {
-    typename V::Vec cells[kVecs];
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) {
-      cells[k] = V::Load(from.cells[k][0] + j);
-      if constexpr (kPieces > 1) {
-        if (k < kPiecedVecs) {
-#pragma GCC unroll 4
-          for (int p = 1; p < kPieces; ++p) {
-            cells[k] = V::LoadInto(cells[k], from.cells[k][p] + j, from.lanes[k][p]);
-          }
-        }
-      }
-    }
-#pragma GCC unroll 8
-    for (int a = 0; a < kRows; ++a) {
-      if (!kAll && (a < first || a > last)) continue;
-      const std::uint8_t cell_value =
-          kPiecedVecs > 0 ? row_s[j - static_cast<std::ptrdiff_t>(a) * kPatternSide] : rows[a][j];
-      const typename V::Vec cell = V::Broadcast(cell_value);
-#pragma GCC unroll 8
-      for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], cells[k], cell);
-    }
-  }
-#pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) acc[a][k] = sums[a][k];
-  }
-}
-
-// Stage for a block whose first `pieced` vectors take more than one piece, at most
-// kPiecedVecs of them: no piece load for a vector of one piece.
-template <class V, int kRows, int kVecs, int kPieces, int kPiecedVecs, bool kAll>
-__attribute__((always_inline)) inline void StageOfPieced(
-    int pieced, typename V::Vec (&acc)[kRows][kVecs], const StageCells<V, kVecs, kPieces>& at,
-    const std::uint8_t* const (&pattern_rows)[kRows], const std::uint8_t* row_s, int first,
-    int last, std::int32_t w1) {
-  if constexpr (kPiecedVecs > 0) {
-    if (pieced < kPiecedVecs) {
-      StageOfPieced<V, kRows, kVecs, kPieces, kPiecedVecs - 1, kAll>(pieced, acc, at, pattern_rows,
-                                                                     row_s, first, last, w1);
-      return;
-    }
-  }
-  Stage<V, kRows, kVecs, kPieces, kPiecedVecs, kAll>(acc, at, pattern_rows, row_s, first, last,
-                                                     w1);
-}
-
-// One block of anchors and the cells it reads: vectors of anchors along its anchor rows, each
-// taking the anchor columns its place gives it.
+// One block of anchors and the cells it reads: up to V::kBlockRows anchor rows by kVecs
+// vectors of anchors along them.
 struct Block {
   const std::uint8_t* pattern;  // Pattern cell (1, 1)
   const std::uint8_t* image;    // Image cell (r0, 1), r0 being the block's first anchor row
   std::int32_t w1, h1;
-  std::int32_t anchors;          // anchor columns in a row; lanes from there on take no part
-  const std::uint64_t* decided;  // the decided anchors of anchor row r0, null for none
-  // Each vector's anchor columns, from 0: the caller's, so that a block copied for the rows
-  // it covers copies little. The vectors of more than one piece come first, `pieced` of them.
-  const VectorPlace* places;
-  int pieced;  // 0 for a kernel without pieces
+  std::int32_t anchors;  // anchor columns in a row; lanes from there on take no part
+  // The foreign-failed anchors of anchor row r0 (bit c for anchor column c, from 0, rows
+  // kAnchorWords apart), null for none.
+  const std::uint64_t* foreign_failed;
+  // Vector k's first anchor column (from 0): the caller's, so that a block moved to the rows
+  // it covers copies little.
+  const std::int32_t* offsets;
+  int rows;  // anchor rows r0 .. r0 + rows - 1; the shape's rows after them take no part
 };
 
-// The anchor column (from 0) of lane t of a vector placed at `place`, in at most kPieces
-// pieces.
-template <class V, int kPieces>
-std::int32_t ColumnOfLane(const VectorPlace& place, std::int32_t t) {
-  int p = 0;
-  if constexpr (kPieces > 1) {
-    while (((place.lanes[p] >> t) & 1) == 0) ++p;
+// The accumulators of a block: lane t of at[a][k] stays zero while every cell compared for the
+// anchor of anchor row a and lane t of vector k has matched.
+template <class V, int kVecs>
+struct Accumulators {
+  typename V::Vec at[V::kBlockRows][kVecs];
+};
+
+// The anchor rows a, first <= a <= last, of a block that have a Pattern row under Image row
+// r0 + s: those with s - h1 < a <= s.
+struct StageRows {
+  int first, last;
+};
+
+// Stage s of a block: Image row r0 + s, vector by vector, against Pattern row s - a for each
+// anchor row a of `rows`, the difference ORed into that row's accumulators. With kAll the rows
+// are every row of the shape and are not looked at.
+//
+// It is always inlined: GCC otherwise calls it, and the accumulators then go through memory.
+// They and the cell pointers are copied into locals besides, which costs nothing inlined and
+// keeps them in registers should a compiler call it all the same.
+template <class V, int kVecs, bool kAll>
+__attribute__((always_inline)) inline void CompareImageRow(Accumulators<V, kVecs>& acc,
+                                                           const Block& block, std::int32_t s,
+                                                           StageRows rows) {
+  constexpr int kRows = V::kBlockRows;
+  typename V::Vec sums[kRows][kVecs];
+  const std::uint8_t* pattern_rows[kRows];
+  const std::uint8_t* cells[kVecs];
+  const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+    pattern_rows[a] = kAll || (a >= rows.first && a <= rows.last)
+                          ? block.pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
+                          : block.pattern;
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) sums[a][k] = acc.at[a][k];
   }
-  return place.offset[p] + t;
+#pragma GCC unroll 8
+  for (int k = 0; k < kVecs; ++k) cells[k] = image_row + block.offsets[k];
+  for (std::int32_t j = 0; j < block.w1; ++j) {
+    typename V::Vec image[kVecs];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) image[k] = V::Load(cells[k] + j);
+#pragma GCC unroll 8
+    for (int a = 0; a < kRows; ++a) {
+      if (!kAll && (a < rows.first || a > rows.last)) continue;
+      const typename V::Vec cell = V::Broadcast(pattern_rows[a][j]);
+#pragma GCC unroll 8
+      for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], image[k], cell);
+    }
+  }
+#pragma GCC unroll 8
+  for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < kVecs; ++k) acc.at[a][k] = sums[a][k];
+  }
 }
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
 // rows before `unfinished` are counted from their accumulators, each alive anchor of the
 // others by comparing its remaining rows.
-template <class V, int kRows, int kVecs, int kPieces>
-std::int32_t FinishAlone(const typename V::Vec (&acc)[kRows][kVecs], int unfinished, std::int32_t s,
+template <class V, int kVecs>
+std::int32_t FinishAlone(const Accumulators<V, kVecs>& acc, int unfinished, std::int32_t s,
                          const Block& block) {
   std::int32_t count = 0;
 #pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
+  for (int a = 0; a < V::kBlockRows; ++a) {
     // Pattern rows 0 .. s - a are compared for anchor row a.
     const std::int32_t done = s - a + 1 > 0 ? s - a + 1 : 0;
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
-      std::uint64_t alive = V::ZeroLanes(acc[a][k]);
+      std::uint64_t alive = V::ZeroLanes(acc.at[a][k]);
       if (a < unfinished) {
         count += __builtin_popcountll(alive);
         continue;
       }
-      const std::uint8_t* image_row =
-          block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide;
       for (; alive != 0; alive &= alive - 1) {
         const auto t = static_cast<std::int32_t>(__builtin_ctzll(alive)) / V::kLaneBits;
-        count += RowsMatch<V>(block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
-                              image_row + ColumnOfLane<V, kPieces>(block.places[k], t), block.w1,
-                              block.h1 - done);
+        count += RowsMatch<V>(
+            block.pattern + static_cast<std::ptrdiff_t>(done) * kPatternSide,
+            block.image + static_cast<std::ptrdiff_t>(a + done) * kImageSide + block.offsets[k] + t,
+            block.w1, block.h1 - done);
       }
     }
   }
   return count;
 }
 
-// The kLanes bits of an anchor row's decided bits from anchor column `first` (from 0) on;
-// more bits above them may follow.
+// The kLanes bits of an anchor row's foreign-failed bits from anchor column `first` (from 0)
+// on; more bits above them may follow.
 template <class V>
-std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
+std::uint64_t FailedFrom(const std::uint64_t* row, std::int32_t first) {
   const std::int32_t word = first / kBitsPerWord;
   const std::int32_t bit = first % kBitsPerWord;
   std::uint64_t lanes = row[word] >> bit;
@@ -204,63 +155,52 @@ std::uint64_t DecidedLanes(const std::uint64_t* row, std::int32_t first) {
   return lanes;
 }
 
-// The lanes of a block that start failed: those of decided anchors and those past the last
-// anchor, piece by piece. Returns the block's rows that keep a lane, bit a for anchor row a.
-template <class V, int kRows, int kVecs, int kPieces>
-std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[kRows][kVecs]) {
+// The lanes of a block that start failed: those of foreign-failed anchors, those past the last
+// anchor and every lane of the shape's rows that take no part. Returns the block's rows that
+// keep a lane, bit a for anchor row a.
+template <class V, int kVecs>
+std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[V::kBlockRows][kVecs]) {
   std::uint32_t undecided_rows = 0;
 #pragma GCC unroll 8
-  for (int a = 0; a < kRows; ++a) {
+  for (int a = 0; a < V::kBlockRows; ++a) {
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) {
-      const VectorPlace& place = block.places[k];
-      std::uint64_t lanes_failed = 0;
-      std::uint64_t all_lanes = 0;
-#pragma GCC unroll 4
-      for (int p = 0; p < kPieces; ++p) {
-        if (p == place.pieces) break;
-        std::uint64_t piece_failed = 0;
-        if (block.decided != nullptr) {
-          piece_failed = DecidedLanes<V>(
-              block.decided + static_cast<std::ptrdiff_t>(a) * kAnchorWords, place.offset[p]);
+      std::uint64_t lanes_failed = ~std::uint64_t{0};
+      if (a < block.rows) {
+        const std::int32_t offset = block.offsets[k];
+        lanes_failed = 0;
+        if (block.foreign_failed != nullptr) {
+          lanes_failed = FailedFrom<V>(
+              block.foreign_failed + static_cast<std::ptrdiff_t>(a) * kAnchorWords, offset);
         }
-        const std::int32_t lanes = block.anchors - place.offset[p];
-        if (lanes < V::kLanes) piece_failed |= ~std::uint64_t{0} << lanes;
-        lanes_failed |= piece_failed & place.lanes[p];
-        all_lanes |= place.lanes[p];
+        const std::int32_t lanes = block.anchors - offset;
+        if (lanes < V::kLanes) lanes_failed |= ~std::uint64_t{0} << lanes;
+        if (V::kLanes < kBitsPerWord) lanes_failed |= ~std::uint64_t{0} << V::kLanes;
+        if (~lanes_failed != 0) undecided_rows |= 1u << a;
       }
       failed[a][k] = lanes_failed;
-      if ((~lanes_failed & all_lanes) != 0) undecided_rows |= 1u << a;
     }
   }
   return undecided_rows;
 }
 
-template <class V, int kRows, int kVecs, int kPieces>
-std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
-                            const ProbePolicy::FirstStages& first, BlockOutcome* outcome);
-
-// The anchors (r0 + a, c_k(t)), 0 <= a < kRows, 0 <= k < kVecs, t < L, of one block, c_k(t)
-// being the anchor column (from 0) that block.places[k] gives lane t, in one of at most
-// kPieces pieces; lanes past the row's last anchor take no part. Each piece of a vector is
-// loaded from its own Image cells and merged into the vector's lanes, so a vector's lanes may
-// skip columns whose anchors are all decided. Lane t of acc[a][k] stays zero while every cell
-// compared for its anchor has matched. Image row r0 + s lies under Pattern row s - a of anchor row
-// a, so stage s loads each vector of that row once and ORs its difference from the broadcast
-// Pattern cell into the accumulators of every anchor row it lies under. An anchor may take a few
-// more comparisons after its mismatch, never fewer than it needs: each one is decided by its cells.
+// The anchors (r0 + a, c_k + t), 0 <= a < block.rows, 0 <= k < kVecs, t < L, of one block,
+// c_k being block.offsets[k]; lanes past the row's last anchor take no part. Image row r0 + s
+// lies under Pattern row s - a of anchor row a, so stage s loads each vector of that row once
+// and ORs its difference from the broadcast Pattern cell into the accumulators of every anchor
+// row it lies under. An anchor may take a few more comparisons after its mismatch, never fewer
+// than it needs: each one is decided by its cells.
 //
-// Anchors whose window holds a foreign cell start failed (block.decided, rows kAnchorWords
-// apart, bit c_k(t) for lane t of vector k): that cell differs from whatever Pattern cell
-// lies over it, so each anchor is still decided by a cell of its own window, foreign or
-// compared in a stage. The plan then says which rows of the block the stages cover and
-// whether its few alive anchors are finished one by one from the start.
+// Anchors whose window holds a foreign cell start failed (block.foreign_failed): that cell
+// differs from whatever Pattern cell lies over it, so each anchor is still decided by a cell of
+// its own window, foreign or compared in a stage. The plan then says which rows of the block
+// the stages cover and whether its few alive anchors are finished one by one from the start.
 //
 // The stages need not run in order: an anchor matches when all its cells agree, whichever
 // are compared first, and only anchors whose whole Pattern lies inside the Image are counted,
 // so no order can be seen in a count, in what is printed or in where a run stops. So the
 // block runs `first` before the stages in order, those of them that lie under every anchor
-// row (kRows - 1 <= s <= h1 - 1, so that no anchor is left alive for want of a comparison);
+// row (rows - 1 <= s <= h1 - 1, so that no anchor is left alive for want of a comparison);
 // one such stage can end the whole block.
 //
 // Once every anchor row has started, the block is left after the first stage at which no
@@ -268,191 +208,154 @@ std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockP
 // leaves one anchor in dozens alive past its first cells), each of those is finished alone
 // with RowsMatch, which costs a few vectors per Pattern row instead of a stage of the whole
 // block.
-// REQUIRES: every anchor of the block fits in the Image's extent.
-template <class V, int kRows, int kVecs, int kPieces>
-std::int32_t CountBlock(const Block& block, const BlockPlan& plan,
-                        const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
-  using Vec = typename V::Vec;
+// REQUIRES: every anchor of the block fits in the Image's extent; 1 <= block.rows <=
+// V::kBlockRows.
+template <class V, int kVecs>
+std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
+                        const ProbePolicy::FirstStages& whole_first, BlockOutcome* outcome) {
+  constexpr int kRows = V::kBlockRows;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
-  constexpr std::int32_t kAlone = BlockPlan::AloneAt(V::kLanes * kRows * kVecs);
-  const std::int32_t h1 = block.h1;
+  Block block = whole;
+  ProbePolicy::FirstStages first = whole_first;
   std::uint64_t failed[kRows][kVecs];
-  const std::uint32_t undecided_rows = FailedLanes<V, kRows, kVecs, kPieces>(block, failed);
-  if (block.decided != nullptr) {
+  std::uint32_t undecided_rows = FailedLanes<V, kVecs>(block, failed);
+  int top = 0;
+  if (block.foreign_failed != nullptr) {
     const BlockPlan::Part part = plan.Cover(undecided_rows);
-    if (part.rows < kRows) {
-      Block inside = block;
-      inside.image += static_cast<std::ptrdiff_t>(part.top) * kImageSide;
-      inside.decided += static_cast<std::ptrdiff_t>(part.top) * kAnchorWords;
-      ProbePolicy::FirstStages inside_first;
-      for (int p = 0; p < 2; ++p) {
-        inside_first.stage[p] = first.stage[p] == kNone ? kNone : first.stage[p] - part.top;
-      }
-      const std::int32_t count = CountPartBlock<V, kRows, kVecs, kPieces>(
-          part.rows, kVecs, inside, plan, inside_first, outcome);
-      if (outcome->left_after != kNone) outcome->left_after += part.top;
-      return count;
+    if (part.rows < block.rows) {
+      // The stages cover the rows that keep a lane alone, as a block of their own.
+      top = part.top;
+      block.image += static_cast<std::ptrdiff_t>(top) * kImageSide;
+      block.foreign_failed += static_cast<std::ptrdiff_t>(top) * kAnchorWords;
+      block.rows = part.rows;
+      for (std::int32_t& stage : first.stage) stage = stage == kNone ? kNone : stage - top;
+      undecided_rows = FailedLanes<V, kVecs>(block, failed);
     }
   }
-  Vec acc[kRows][kVecs];
+  const int rows = block.rows;
+  const std::int32_t h1 = block.h1;
+  const std::int32_t alone_at = BlockPlan::AloneAt(V::kLanes * rows * kVecs);
+  // How the block went, its stages counted from the whole block's first row.
+  auto went = [outcome, top](std::int32_t left_after, bool probed, bool probe_hit) {
+    *outcome = {left_after == kNone ? kNone : left_after + top, probed, probe_hit};
+  };
+  Accumulators<V, kVecs> acc;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
 #pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) acc[a][k] = V::FromMask(failed[a][k]);
+    for (int k = 0; k < kVecs; ++k) acc.at[a][k] = V::FromMask(failed[a][k]);
   }
-  // The number of anchors of rows `from` .. kRows - 1 still alive.
+  // The number of anchors of rows `from` on still alive.
   auto alive_from = [&acc](int from) {
     std::int32_t alive = 0;
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
       if (a < from) continue;
 #pragma GCC unroll 8
-      for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc[a][k]));
+      for (int k = 0; k < kVecs; ++k) alive += __builtin_popcountll(V::ZeroLanes(acc.at[a][k]));
     }
     return alive;
   };
 
   // Stage s compares Image row r0 + s with Pattern row s - a for each anchor row a that has
-  // one there: rows first..last.
+  // one there.
   auto run_stage = [&](std::int32_t s) {
-    const int first_row = s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0;
-    const int last_row = s < kRows - 1 ? static_cast<int>(s) : kRows - 1;
-    const std::uint8_t* pattern_rows[kRows];
-#pragma GCC unroll 8
-    for (int a = 0; a < kRows; ++a) {
-      pattern_rows[a] = a >= first_row && a <= last_row
-                            ? block.pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
-                            : block.pattern;
-    }
-    const std::uint8_t* row_s = block.pattern + static_cast<std::ptrdiff_t>(s) * kPatternSide;
-    const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
-    StageCells<V, kVecs, kPieces> at;
-#pragma GCC unroll 8
-    for (int k = 0; k < kVecs; ++k) {
-      const VectorPlace& place = block.places[k];
-#pragma GCC unroll 4
-      for (int p = 0; p < kPieces; ++p) {
-        // A pieced vector of fewer than kPieces pieces loads its first piece again into no
-        // lane.
-        const bool own = p < place.pieces;
-        at.cells[k][p] = image_row + place.offset[own ? p : 0];
-        if constexpr (kPieces > 1) at.lanes[k][p] = V::MaskOf(own ? place.lanes[p] : 0);
-      }
-    }
-    // Without pieces no stage needs to tell the vectors apart.
-    constexpr int kMostPieced = kPieces > 1 ? kVecs : 0;
-    if (first_row == 0 && last_row == kRows - 1) {
-      StageOfPieced<V, kRows, kVecs, kPieces, kMostPieced, true>(
-          block.pieced, acc, at, pattern_rows, row_s, first_row, last_row, block.w1);
+    const StageRows under = {s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0,
+                             s < rows - 1 ? static_cast<int>(s) : rows - 1};
+    if (under.first == 0 && under.last == kRows - 1) {
+      CompareImageRow<V, kVecs, true>(acc, block, s, under);
     } else {
-      StageOfPieced<V, kRows, kVecs, kPieces, kMostPieced, false>(
-          block.pieced, acc, at, pattern_rows, row_s, first_row, last_row, block.w1);
+      CompareImageRow<V, kVecs, false>(acc, block, s, under);
     }
   };
 
-  if (block.decided != nullptr && plan.StartsAlone(alive_from(0), kRows, kVecs)) {
-    *outcome = {kNone, false, false};
-    return FinishAlone<V, kRows, kVecs, kPieces>(acc, 0, kNone, block);
+  if (block.foreign_failed != nullptr && plan.StartsAlone(alive_from(0), rows, kVecs)) {
+    went(kNone, false, false);
+    return FinishAlone<V, kVecs>(acc, 0, kNone, block);
   }
 
   std::int32_t ran[2] = {kNone, kNone};
   for (int p = 0; p < 2; ++p) {
     const std::int32_t s = first.stage[p];
-    if (s < kRows - 1 || s > h1 - 1 || s == ran[0]) continue;
+    if (s < rows - 1 || s > h1 - 1 || s == ran[0]) continue;
     run_stage(s);
     ran[p] = s;
     if (alive_from(0) == 0) {
-      *outcome = {s, true, true};
+      went(s, true, true);
       return 0;
     }
   }
   const bool probed = ran[0] != kNone || ran[1] != kNone;
 
-  const std::int32_t stages = h1 + kRows - 1;
+  const std::int32_t stages = h1 + rows - 1;
   for (std::int32_t s = 0; s < stages; ++s) {
     if (s != ran[0] && s != ran[1]) run_stage(s);
-    // Before stage kRows - 1 the last anchor row has not started: all its anchors are alive.
+    // Before stage rows - 1 the last anchor row has not started: all its anchors are alive.
     // Rows before `unfinished` have seen their whole Pattern; their counts are final.
-    if (s >= kRows - 1 && s + 1 < stages) {
+    if (s >= rows - 1 && s + 1 < stages) {
       const int unfinished = s - h1 + 2 > 0 ? static_cast<int>(s - h1 + 2) : 0;
       const std::int32_t alive = alive_from(unfinished);
       if (alive == 0) {
-        *outcome = {s, probed, false};
+        went(s, probed, false);
         return alive_from(0);
       }
-      if (alive <= kAlone) {
-        *outcome = {s, probed, false};
-        return FinishAlone<V, kRows, kVecs, kPieces>(acc, unfinished, s, block);
+      if (alive <= alone_at) {
+        went(s, probed, false);
+        return FinishAlone<V, kVecs>(acc, unfinished, s, block);
       }
     }
   }
-  *outcome = {kNone, probed, false};
+  went(kNone, probed, false);
   return alive_from(0);
 }
 
-// CountBlock for `rows` anchor rows and `vecs` vectors, at most kRows and kVecs.
-template <class V, int kRows, int kVecs, int kPieces>
-std::int32_t CountPartBlock(int rows, int vecs, const Block& block, const BlockPlan& plan,
-                            const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
-  if constexpr (kRows > 1) {
-    if (rows < kRows) {
-      return CountPartBlock<V, kRows - 1, kVecs, kPieces>(rows, vecs, block, plan, first, outcome);
-    }
-  }
+// CountBlock for a block of `vecs` vectors, at most kVecs.
+template <class V, int kVecs>
+std::int32_t CountBlockOf(int vecs, const Block& block, const BlockPlan& plan,
+                          const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   if constexpr (kVecs > 1) {
-    if (vecs < kVecs) {
-      return CountPartBlock<V, kRows, kVecs - 1, kPieces>(rows, vecs, block, plan, first, outcome);
-    }
+    if (vecs < kVecs) return CountBlockOf<V, kVecs - 1>(vecs, block, plan, first, outcome);
   }
-  return CountBlock<V, kRows, kVecs, kPieces>(block, plan, first, outcome);
+  return CountBlock<V, kVecs>(block, plan, first, outcome);
 }
 
 // The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
-// blocks of kRows anchor rows by kVecs vectors of anchors, fewer at the bottom and the right,
-// each vector in up to kPieces pieces where the plan places it, each block with the stages the
-// scratch's probe policy gives it run first and the anchors a foreign cell decides failed. A vector
-// starts at an anchor, so a load reaches at most L - 1 cells past the Image cell under the last
-// anchor's last Pattern column: past w2, into the next row or the grid's slack.
-template <class V, int kRows, int kVecs, int kPieces>
+// blocks of V::kBlockRows anchor rows by V::kBlockVecs vectors of anchors, fewer at the bottom
+// and the right, each block with the stages the prepared case's probe policy gives it run first
+// and the anchors a foreign cell fails failed. A vector starts at an anchor, so a load reaches
+// at most L - 1 cells past the Image cell under the last anchor's last Pattern column: past w2,
+// into the next row or the grid's slack.
+template <class V>
 std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                           CaseScratch& scratch) {
+                           PreparedCase& prepared) {
   static_assert(ops::BlockedOps<V>());
-  if constexpr (kPieces > 1) static_assert(ops::PiecedOps<V>());
-  static_assert(kPieces >= 1 && kPieces <= VectorPlace::kMaxPieces,
-                "a vector's place has no room for its pieces");
+  constexpr int kRows = V::kBlockRows;
+  constexpr int kVecs = V::kBlockVecs;
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
   static_assert(kBlockColumns * ProbePolicy::kMaxColumns >= kImageSide,
                 "the probe policy has no room for every block column");
-  static_assert(kRows <= 32, "the plan takes a block's rows as bits of 32");
-  // Without decided anchors every vector takes one piece: the stages that cannot load pieces
-  // are the leaner code.
-  if constexpr (kPieces > 1) {
-    if (!scratch.decided_any) return CountInBlocks<V, kRows, kVecs, 1>(grids, shape, rows, scratch);
-  }
-  const DecidedAnchors* decided = scratch.decided_any ? &scratch.decided : nullptr;
-  const BlockPlan plan(V::kLanes, decided, kPieces);
+  const ForeignFailedAnchors* failed =
+      prepared.any_foreign_failed ? &prepared.foreign_failed : nullptr;
+  const BlockPlan plan(V::kLanes, failed);
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
-  VectorPlace places[kVecs];
+  std::int32_t offsets[kVecs];
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; r += kRows) {
     const int block_rows = rows.last - r + 1 < kRows ? static_cast<int>(rows.last - r + 1) : kRows;
     Block block{grids.pattern, grids.image + static_cast<std::size_t>(r - 1) * kImageSide,
                 shape.w1,      shape.h1,
-                anchors,       decided != nullptr ? decided->rows[r - 1] : nullptr,
-                places,        0};
+                anchors,       failed != nullptr ? failed->rows[r - 1] : nullptr,
+                offsets,       block_rows};
     std::int32_t from = 0;
-    for (int vecs; (vecs = plan.PlaceVectors(r, block_rows, from, anchors, kVecs, places)) > 0;) {
-      // A vector's lanes take increasing columns, so a full block's successor starts at least
-      // kBlockColumns further on, and blocks still take strictly increasing columns for the
-      // policy.
-      from = plan.After(places[vecs - 1]);
-      const int column = static_cast<int>(places[0].offset[0] / kBlockColumns);
-      // Only now, with the next block's start and this one's column taken in column order.
-      if constexpr (kPieces > 1) block.pieced = PiecedFirst(places, vecs);
+    for (int vecs; (vecs = plan.PlaceVectors(r, block_rows, from, anchors, kVecs, offsets)) > 0;) {
+      // A full block's successor starts at least kBlockColumns further on, so blocks take
+      // strictly increasing columns for the policy.
+      from = plan.After(offsets[vecs - 1]);
+      const int column = static_cast<int>(offsets[0] / kBlockColumns);
       BlockOutcome outcome;
-      count += CountPartBlock<V, kRows, kVecs, kPieces>(block_rows, vecs, block, plan,
-                                                        scratch.policy.Probes(r, column), &outcome);
-      scratch.policy.Record(r, column, outcome);
+      count +=
+          CountBlockOf<V, kVecs>(vecs, block, plan, prepared.policy.Probes(r, column), &outcome);
+      prepared.policy.Record(r, column, outcome);
     }
   }
   return count;

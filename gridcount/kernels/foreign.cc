@@ -87,8 +87,8 @@ void SlideDownRows(std::uint64_t (*rows)[kAnchorWords], std::uint8_t* marked, st
   }
 }
 
-bool FindDecidedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
-                        DecidedAnchors& decided) {
+bool FindForeignFailedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
+                              ForeignFailedAnchors& decided) {
   const ValueSet set = PatternValues(grids.pattern, shape.w1, shape.h1);
   if (set.size == kValueCount) return false;
   const std::int32_t words = WordsFor(shape.w2);

@@ -40,13 +40,8 @@ using ForeignRowMarker = std::uint64_t (*)(const std::uint8_t* row, std::int32_t
 // The portable marker, a table lookup per cell: the twin the vector markers are tested against.
 std::uint64_t MarkForeignScalar(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
                                 std::uint64_t* bits);
-// REQUIRES: the CPU has AVX2.
-std::uint64_t MarkForeignAvx2(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
-                              std::uint64_t* bits);
-// Advanced SIMD, which every AArch64 CPU has.
-std::uint64_t MarkForeignNeon(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
-                              std::uint64_t* bits);
-// A kernel's table row names the marker it takes (gridcount/kernels/kernel.h).
+// The vector markers are declared in their instruction sets' folders; a kernel's record names
+// the marker it takes (gridcount/kernels/kernel.h).
 
 // Bit c of a row becomes the OR of bits c .. c + width - 1, bits past the row's words counting
 // as clear: a cell's mark spreads to the anchors of the row whose window columns cover it.
@@ -67,7 +62,7 @@ void SlideDownRows(std::uint64_t (*rows)[kAnchorWords], std::uint8_t* marked, st
                    std::int32_t words, std::int32_t height);
 
 // Bit c - 1 of rows[r - 1] is set where the window of anchor (r, c) holds a foreign cell.
-struct DecidedAnchors {
+struct ForeignFailedAnchors {
   std::uint64_t rows[kImageSide][kAnchorWords];
   std::uint8_t marked[kImageSide];  // as SlideDownRows keeps it
 };
@@ -78,8 +73,8 @@ struct DecidedAnchors {
 // after one pass over its rows). Only fitting anchors' bits are meaningful: r <= h2 - h1 + 1,
 // c <= w2 - w1 + 1.
 // REQUIRES: 1 <= h1 <= h2 <= kImageSide, 1 <= w1 <= w2 <= kImageSide, h1, w1 <= kPatternSide.
-bool FindDecidedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
-                        DecidedAnchors& decided);
+bool FindForeignFailedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
+                              ForeignFailedAnchors& decided);
 
 }  // namespace gridcount
 

@@ -105,7 +105,7 @@ TEST(ForeignRowMarker, MarksExactlyTheCellsOutsideTheSet) {
   };
   constexpr std::int32_t kLengths[] = {1,  2,  15, 16,  17,  31,  32,   33,   63,
                                        64, 65, 95, 127, 128, 129, 1000, 1500, kImageSide};
-  constexpr std::size_t kRoom = kImageSide + kWidestLoad;
+  constexpr std::size_t kRoom = kImageSide + kGridSlack;
   std::mt19937 rng(18);
   std::vector<std::uint8_t> row(kRoom);
   std::uint64_t bits[kAnchorWords];
@@ -214,12 +214,12 @@ TEST(SlideDownRows, EachRowIsTheOrOfTheRowsBelowIt) {
   }
 }
 
-// FindDecidedAnchors against the definition: an anchor is decided exactly when its window
+// FindForeignFailedAnchors against the definition: an anchor is decided exactly when its window
 // holds a cell outside the Pattern's values, counted with a table of running sums. The
 // foreign cells sit at a window's corners and edges, one cell outside them, and at the
 // Image's right and bottom edges; everything outside the case holds a foreign value, which
 // no bit may show.
-TEST(FindDecidedAnchors, DecidesExactlyTheWindowsWithAForeignCell) {
+TEST(FindForeignFailedAnchors, DecidesExactlyTheWindowsWithAForeignCell) {
   struct Case {
     const char* name;
     CaseShape shape;  // w1, h1, w2, h2
@@ -246,7 +246,7 @@ TEST(FindDecidedAnchors, DecidesExactlyTheWindowsWithAForeignCell) {
       {"all but one value", {127, 3, 1400, 20}, AllValuesBut({77}), {{3, 1400}, {20, 700}}},
   };
   auto grids = std::make_unique<Grids>();
-  auto decided = std::make_unique<DecidedAnchors>();
+  auto decided = std::make_unique<ForeignFailedAnchors>();
   std::mt19937 rng(3);
   for (const Case& test : kCases) {
     const CaseShape& s = test.shape;
@@ -288,7 +288,7 @@ TEST(FindDecidedAnchors, DecidesExactlyTheWindowsWithAForeignCell) {
     }
     for (const ForeignMarker& marker : Markers()) {
       std::memset(decided.get(), 0x5A, sizeof *decided);  // as an earlier case might leave it
-      const bool found = FindDecidedAnchors(*grids, s, marker.mark, *decided);
+      const bool found = FindForeignFailedAnchors(*grids, s, marker.mark, *decided);
       ASSERT_EQ(found, any_foreign) << test.name << ", marker " << marker.name;
       if (!found) continue;
       std::int32_t wrong = 0;

@@ -3,11 +3,12 @@
 namespace gridcount {
 
 void PrepareCase(const Kernel& kernel, const Grids& grids, const CaseShape& shape,
-                 CaseScratch& scratch) {
-  scratch.kernel = &kernel;
-  scratch.policy = ProbePolicy();
-  scratch.decided_any = kernel.mark_foreign != nullptr &&
-                        FindDecidedAnchors(grids, shape, kernel.mark_foreign, scratch.decided);
+                 PreparedCase& prepared) {
+  prepared.kernel = &kernel;
+  prepared.policy = ProbePolicy();
+  prepared.any_foreign_failed =
+      kernel.mark_foreign != nullptr &&
+      FindForeignFailedAnchors(grids, shape, kernel.mark_foreign, prepared.foreign_failed);
 }
 
 }  // namespace gridcount

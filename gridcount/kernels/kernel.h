@@ -1,9 +1,10 @@
 // A counting kernel counts the occurrences at a range of one case's anchor rows: brute force,
 // every fitting anchor decided by its own cells, compared with the Pattern's until one differs
 // (or a little after it), or by a cell of its window whose value the Pattern never holds. It
-// works in scratch that its caller owns, and never writes, tests or ends anything else. The
-// Kernel record is a row of an architecture's table (table_*.cc): the kernel, its foreign-cell
-// marker, what it needs of the CPU and which shapes it suits.
+// works in storage that its caller owns, and never writes, tests or ends anything else. The
+// Kernel record is a line of an architecture's list (list_*.cc), declared once in its
+// instruction set's folder: the kernel, its foreign-cell marker, what it needs of the CPU, its
+// lanes and which shapes it suits.
 #ifndef GRIDCOUNT_KERNELS_KERNEL_H_
 #define GRIDCOUNT_KERNELS_KERNEL_H_
 
@@ -21,16 +22,17 @@ struct AnchorRows {
   std::int32_t first, last;
 };
 
-// What a kernel keeps from one range of a case's anchor rows to the next: fixed storage that
-// the caller owns and PrepareCase sets up for each case.
+// A case prepared for counting: the kernel it is counted with and what that kernel keeps from
+// one range of the case's anchor rows to the next, in fixed storage that the caller owns and
+// PrepareCase sets up for each case.
 struct Kernel;
-struct CaseScratch {
+struct PreparedCase {
   // The kernel the case is prepared for and counted with, so that the count cannot go to
-  // another kernel than the one whose marker set up `decided`.
+  // another kernel than the one whose marker set up `foreign_failed`.
   const Kernel* kernel;
-  DecidedAnchors decided;  // meaningful only where decided_any is set
-  bool decided_any;        // a foreign cell decides some anchor of the case
-  ProbePolicy policy;      // what the blocks so far have taught the blocked kernels
+  ForeignFailedAnchors foreign_failed;  // meaningful only where any_foreign_failed is set
+  bool any_foreign_failed;              // a foreign cell fails some anchor of the case
+  ProbePolicy policy;                   // what the blocks so far have taught the blocked kernels
 };
 
 // Counts the anchors (r, c), rows.first <= r <= rows.last, 1 <= c <= w2 - w1 + 1, at which
@@ -39,10 +41,10 @@ struct CaseScratch {
 // REQUIRES: 1 <= h1 <= kPatternSide, 1 <= w1 <= kPatternSide, h1 <= h2 <= kImageSide,
 //           w1 <= w2 <= kImageSide; 1 <= rows.first <= rows.last <= h2 - h1 + 1.
 using AnchorRowCounter = std::int32_t (*)(const Grids& grids, const CaseShape& shape,
-                                          AnchorRows rows, CaseScratch& scratch);
+                                          AnchorRows rows, PreparedCase& prepared);
 
 // Instruction sets beyond an architecture's baseline, as bits of Kernel::needs. A kernel
-// needs each set its file is compiled for (needs_x86.h).
+// needs each set its folder is compiled for (its declaration, checked by needs_x86.h).
 enum InstructionSet : std::uint32_t {
   kSse2 = 1u << 0,
   kAvx2 = 1u << 1,
@@ -61,15 +63,16 @@ struct Kernel {
   // null for one that compares every anchor.
   ForeignRowMarker mark_foreign;
   std::uint32_t needs;  // InstructionSet bits; 0 for a kernel every CPU of the build runs
+  std::int32_t lanes;   // cells a vector compares at once; 1 for the scalar reference
   // The narrowest Pattern it is chosen for; any other shape suits it.
   std::int32_t min_w1;
 };
 
-// Sets `scratch` up for counting a case with `kernel`: the kernel itself, nothing learnt yet,
-// and the anchors that foreign cells decide where the kernel has a marker.
+// Sets `prepared` up for counting a case with `kernel`: the kernel itself, nothing learnt yet,
+// and the anchors that foreign cells fail where the kernel has a marker.
 // REQUIRES: as for AnchorRowCounter.
 void PrepareCase(const Kernel& kernel, const Grids& grids, const CaseShape& shape,
-                 CaseScratch& scratch);
+                 PreparedCase& prepared);
 
 }  // namespace gridcount
 

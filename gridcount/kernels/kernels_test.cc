@@ -26,16 +26,16 @@ namespace {
 struct Counter {
   std::string name;
   const Kernel* kernel;  // null: the kernel ChooseKernel gives the case
-  // The scratch is left as the cases before left it, with no anchor decided, instead of
+  // The prepared is left as the cases before left it, with no anchor decided, instead of
   // being prepared for the case: no count may depend on what the probe policy learnt, and
   // the blocks' stages and probes must decide every anchor, wherever the rule would have.
   bool left_over;
 };
 
-// The scratch that counters share, as a run does.
-CaseScratch& Scratch() {
-  static const auto scratch = std::make_unique<CaseScratch>();
-  return *scratch;
+// The prepared that counters share, as a run does.
+PreparedCase& Prepared() {
+  static const auto prepared = std::make_unique<PreparedCase>();
+  return *prepared;
 }
 
 // The bands the counting step hands a kernel: rows 1..9, 10..19, and so on.
@@ -52,12 +52,12 @@ std::vector<AnchorRows> StepBands(const CaseShape& shape) {
 // The case's `bands`, in turn, counted as `counter` says.
 std::int32_t CountBands(const Counter& counter, const Grids& grids, const CaseShape& shape,
                         const std::vector<AnchorRows>& bands) {
-  static const auto left_over = std::make_unique<CaseScratch>();
+  static const auto left_over = std::make_unique<PreparedCase>();
   const Kernel& kernel = counter.kernel != nullptr ? *counter.kernel : ChooseKernel(shape);
-  CaseScratch& scratch = counter.left_over ? *left_over : Scratch();
-  if (!counter.left_over) PrepareCase(kernel, grids, shape, scratch);
+  PreparedCase& prepared = counter.left_over ? *left_over : Prepared();
+  if (!counter.left_over) PrepareCase(kernel, grids, shape, prepared);
   std::int32_t count = 0;
-  for (const AnchorRows& band : bands) count += kernel.count_rows(grids, shape, band, scratch);
+  for (const AnchorRows& band : bands) count += kernel.count_rows(grids, shape, band, prepared);
   return count;
 }
 
@@ -68,13 +68,13 @@ std::int32_t CountAllRows(const Counter& counter, const Grids& grids, const Case
 
 const Counter kScalar = {"scalar", &kScalarKernel, false};
 
-// The kernels under test, the production choice and the test kernel with a left-over scratch.
+// The kernels under test, the production choice and the test kernel with a left-over prepared.
 std::vector<Counter> Counters() {
   static const std::vector<Kernel> kernels = KernelsUnderTest();
   std::vector<Counter> counters;
   for (const Kernel& kernel : kernels) counters.push_back({kernel.name, &kernel, false});
   counters.push_back({"chosen", nullptr, false});
-  counters.push_back({"lanes64-blocks, left-over scratch", &kLanes64Kernel, true});
+  counters.push_back({"lanes64-blocks, left-over prepared", &kLanes64Kernel, true});
   return counters;
 }
 
@@ -331,9 +331,9 @@ TEST(Kernels, MatchScalarOnRandomCases) {
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are
 // always right, always wrong, or find nothing to end, with blocks cut short at the right and
 // at the bottom. Every kernel, its probe policy carried through the case's bands, must count
-// as the reference does; and so must the test kernel with the scratch other cases left. The
+// as the reference does; and so must the test kernel with the prepared other cases left. The
 // marks are foreign: the blocked kernels probe only the anchors they leave undecided, the
-// test kernel with the left-over scratch every anchor.
+// test kernel with the left-over prepared every anchor.
 TEST(Kernels, ProbingShapes) {
   // Rows cycle through three values in the Pattern and the Image alike, so that only every
   // third anchor row can match and a probe that takes the wrong Pattern row fails.
@@ -494,8 +494,8 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
       for (const auto& [r, c] : row.marks) grids->image[ImageIndex(r, c)] = kMarkValue;
 
       // The marks are foreign unless the Pattern holds every value.
-      PrepareCase(kLanes64Kernel, *grids, s, Scratch());
-      ASSERT_EQ(Scratch().decided_any, values != kAll) << name;
+      PrepareCase(kLanes64Kernel, *grids, s, Prepared());
+      ASSERT_EQ(Prepared().any_foreign_failed, values != kAll) << name;
       const std::int32_t expected = CountAllRows(kScalar, *grids, s);
       for (const Counter& counter : Counters()) {
         EXPECT_EQ(CountAllRows(counter, *grids, s), expected)

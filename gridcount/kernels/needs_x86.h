@@ -1,7 +1,7 @@
-// What each x86 kernel file needs of the CPU: every instruction set it is compiled for, since
-// the compiler may use any of them anywhere in the file (the AVX2 kernels' bit tricks come out
-// as BMI1, BMI2 and POPCNT instructions). The table's rows need these, and each file checks at
-// compile time that its flags in CMakeLists.txt give it nothing more.
+// The instruction sets that the x86 file including this is compiled for: every set its flags
+// enable, since the compiler may use any of them anywhere in the file (the AVX2 kernels' bit
+// tricks come out as BMI1, BMI2 and POPCNT instructions). Each file of an instruction set's
+// folder checks at compile time that its flags give it nothing more than its folder declares.
 #ifndef GRIDCOUNT_KERNELS_NEEDS_X86_H_
 #define GRIDCOUNT_KERNELS_NEEDS_X86_H_
 
@@ -10,13 +10,6 @@
 #include "gridcount/kernels/kernel.h"
 
 namespace gridcount {
-
-constexpr std::uint32_t kSse2FileNeeds = kSse2;
-constexpr std::uint32_t kAvx2FileNeeds = kSse2 | kAvx2 | kBmi1 | kBmi2 | kPopcnt;
-constexpr std::uint32_t kAvx512FileNeeds = kAvx2FileNeeds | kAvx512;
-constexpr std::uint32_t kForeignAvx2FileNeeds = kSse2 | kAvx2 | kPopcnt;  // -mavx2 brings POPCNT
-constexpr std::uint32_t kCellsAvx2FileNeeds = kAvx2FileNeeds;
-constexpr std::uint32_t kCellsAvx512FileNeeds = kAvx512FileNeeds | kAvx512Vbmi | kAvx512Vbmi2;
 
 // A set between SSE2 and AVX2 that no bit names: a file compiled for one needs a bit of its own
 // before the CPU can be asked for it.
@@ -52,6 +45,9 @@ constexpr std::uint32_t kCompiledFor = 0
                                        | kAvx512Vbmi2
 #endif
     ;
+
+// Whether this file's flags enable no set beyond `needs`, what its folder declares.
+constexpr bool CompiledWithin(std::uint32_t needs) { return (kCompiledFor & ~needs) == 0; }
 
 }  // namespace gridcount
 

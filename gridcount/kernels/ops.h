@@ -24,10 +24,8 @@
 //   ZeroLanes(v)         lane mask: bit kLaneBits * t set where lane t of v is 0
 //   Differ(p, q)         lane mask: bit kLaneBits * t set where the cells at p + t and q + t
 //                        differ
-//   Mask                 a set of lanes, as LoadInto takes it
-//   MaskOf(m)            the lanes t whose bit t of m is set (bits from kLanes on are ignored)
-//   LoadInto(v, p, m)    v with lanes t of m replaced by the cell at p + t; the cells of the
-//                        other lanes may be read too, no further than kLanes cells from p
+//   kBlockRows           the blocked counter's block shape: anchor rows, and vectors of
+//   kBlockVecs           anchors along them (gridcount/kernels/blocked.h)
 // Lane masks are uint64_t, every bit not named above clear.
 //
 // Every template instantiation names the file's own V, so each copy has internal linkage and
@@ -58,7 +56,7 @@ template <class V>
 constexpr bool LanesFit() {
   static_assert(std::is_integral_v<decltype(V::kLanes)> && V::kLanes >= 1,
                 "an op struct names its lane count kLanes");
-  static_assert(static_cast<std::size_t>(V::kLanes) <= kWidestLoad,
+  static_assert(static_cast<std::size_t>(V::kLanes) <= kGridSlack,
                 "a load of kLanes cells would read past the grids' slack");
   return true;
 }
@@ -85,6 +83,9 @@ constexpr bool BlockedOps() {
   static_assert(LanesFit<V>());
   static_assert(V::kLaneBits >= 1 && V::kLanes * V::kLaneBits <= 64,
                 "a lane mask of kLanes lanes of kLaneBits bits must fit 64 bits");
+  static_assert(V::kBlockRows >= 1 && V::kBlockRows <= 32,
+                "a block's rows are bits of 32 for the block plan");
+  static_assert(V::kBlockVecs >= 1, "a block has a vector at least");
   using Vec = typename V::Vec;
   static_assert(sizeof(static_cast<Vec (*)(const std::uint8_t*)>(&V::Load)) != 0, "Load");
   static_assert(sizeof(static_cast<Vec (*)(std::uint8_t)>(&V::Broadcast)) != 0, "Broadcast");
@@ -93,17 +94,6 @@ constexpr bool BlockedOps() {
   static_assert(sizeof(static_cast<std::uint64_t (*)(Vec)>(&V::ZeroLanes)) != 0, "ZeroLanes");
   using Cells = const std::uint8_t*;
   static_assert(sizeof(static_cast<std::uint64_t (*)(Cells, Cells)>(&V::Differ)) != 0, "Differ");
-  return true;
-}
-
-// What the blocked counter uses besides, where a vector's lanes come in more than one piece.
-template <class V>
-constexpr bool PiecedOps() {
-  using Vec = typename V::Vec;
-  using Mask = typename V::Mask;
-  static_assert(sizeof(static_cast<Mask (*)(std::uint64_t)>(&V::MaskOf)) != 0, "MaskOf");
-  using Cells = const std::uint8_t*;
-  static_assert(sizeof(static_cast<Vec (*)(Vec, Cells, Mask)>(&V::LoadInto)) != 0, "LoadInto");
   return true;
 }
 

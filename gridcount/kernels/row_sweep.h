@@ -118,10 +118,9 @@ std::int32_t SweepRow(const Grids& grids, const CaseShape& shape, std::int32_t r
   return CountRowWide<V, 1>(grids, shape, r);
 }
 
-// The row sweep's AnchorRowCounter for V (gridcount/kernels/kernel.h); it uses no scratch.
+// The row sweep's AnchorRowCounter for V (gridcount/kernels/kernel.h); it uses no prepared.
 template <class V>
-std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       CaseScratch&) {
+std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows, PreparedCase&) {
   static_assert(ops::RowSweepOps<V>());
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; ++r) count += SweepRow<V>(grids, shape, r);

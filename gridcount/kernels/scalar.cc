@@ -26,7 +26,7 @@ std::int32_t CountRow(const Grids& grids, const CaseShape& shape, std::int32_t r
 }  // namespace
 
 std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         CaseScratch&) {
+                         PreparedCase&) {
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; ++r) count += CountRow(grids, shape, r);
   return count;

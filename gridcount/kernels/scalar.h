@@ -10,12 +10,12 @@
 
 namespace gridcount {
 
-// An AnchorRowCounter (gridcount/kernels/kernel.h); it uses no scratch.
+// An AnchorRowCounter (gridcount/kernels/kernel.h); it keeps nothing in the prepared case.
 std::int32_t CountScalar(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         CaseScratch& scratch);
+                         PreparedCase& prepared);
 
-// The scalar reference's table row, the last of every table.
-inline constexpr Kernel kScalarKernel = {"scalar", CountScalar, nullptr, 0, 1};
+// The scalar reference's record, the last of every list.
+inline constexpr Kernel kScalarKernel = {"scalar", CountScalar, nullptr, 0, 1, 1};
 
 }  // namespace gridcount
 

@@ -1,7 +1,8 @@
 // The kernel table of this build: its kernels in priority order, the ones this CPU runs, and
 // the one a case is counted with; beside it the table of cell readers, which parse the test
-// file's cells, and the one a run reads with. Each architecture's table file (table_*.cc)
-// holds the rows and asks the CPU; the walks over them live once, in table.cc.
+// file's cells, and the one a run reads with. Each architecture's list (list_*.cc) names the
+// records that the instruction sets' folders declare, in priority order, and asks the CPU;
+// the walks over them live once, in table.cc.
 #ifndef GRIDCOUNT_KERNELS_TABLE_H_
 #define GRIDCOUNT_KERNELS_TABLE_H_
 
@@ -9,8 +10,8 @@
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/cell_reader.h"
 #include "gridcount/kernels/kernel.h"
-#include "runtime/text_reader.h"
 
 namespace gridcount {
 
@@ -27,24 +28,14 @@ struct RowList {
 };
 using KernelList = RowList<Kernel>;
 
-// A way of reading the test file's cells: a vector scanner that the text reader hands its
-// buffered bytes to, or none for the reader's own token-by-token read, the reference.
-struct CellReader {
-  const char* name;
-  rt::CellScanner scan;
-  std::uint32_t needs;  // InstructionSet bits, as for Kernel
-};
 using CellReaderList = RowList<CellReader>;
 
-// The reference, last in every table: the reader's own read, on every CPU.
-inline constexpr CellReader kTokenByTokenReader = {"token-by-token", nullptr, 0};
-
 // Every kernel of this build's table, whether this CPU runs it or not, the scalar reference
-// last (table_*.cc).
+// last (list_*.cc).
 KernelList TableKernels();
 
 // The instruction sets of InstructionSet that this CPU has and this build lets the kernels
-// use, asked of the CPU once (table_*.cc).
+// use, asked of the CPU once (list_*.cc).
 std::uint32_t CpuInstructionSets();
 
 // The table's kernels whose needs this CPU has, in table order.
@@ -53,7 +44,7 @@ KernelList AvailableKernels();
 // The first available kernel that suits `shape`. REQUIRES: 1 <= shape.w1.
 const Kernel& ChooseKernel(const CaseShape& shape);
 
-// Every cell reader of this build's table, the token-by-token read last (table_*.cc).
+// Every cell reader of this build's table, the token-by-token read last (list_*.cc).
 CellReaderList TableCellReaders();
 
 // The table's cell readers whose needs this CPU has, in table order.

@@ -30,7 +30,7 @@ constexpr std::size_t kTestFileBuffer = 256 * 1024;
 constexpr std::size_t kSolutionFileBuffer = 16 * 1024;
 
 alignas(64) gridcount::Grids grids;
-gridcount::CaseScratch scratch;
+gridcount::PreparedCase prepared;
 char test_file_buffer[kTestFileBuffer];
 char solution_file_buffer[kSolutionFileBuffer];
 
@@ -57,7 +57,7 @@ Outcome RunOnce(const std::string& input, const gridcount::Kernel& kernel,
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   Outcome out{-1, {}, {}};
   try {
-    gridcount::RunCounter({grids, scratch, test_file, solution_file, rt::Console(),
+    gridcount::RunCounter({grids, prepared, test_file, solution_file, rt::Console(),
                            [](const gridcount::CaseShape&) -> const gridcount::Kernel& {
                              return *kernel_under_test;
                            }});

@@ -4,14 +4,13 @@
 
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/needs_x86.h"
+#include "gridcount/kernels/x86_avx2/avx2.h"
 
 namespace gridcount {
+namespace x86_avx2 {
 
-static_assert((kCompiledFor & ~kForeignAvx2FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
-
-constexpr std::int32_t kLanes = 32;
 
 __m256i Load(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -35,8 +34,8 @@ std::uint64_t MarkRow(const std::uint8_t* row, std::int32_t n, std::uint64_t* bi
 
 }  // namespace
 
-std::uint64_t MarkForeignAvx2(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
-                              std::uint64_t* bits) {
+std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
+                          std::uint64_t* bits) {
   if (set.size <= 2) {
     const __m256i first = _mm256_set1_epi8(static_cast<char>(set.values[0]));
     const __m256i second = _mm256_set1_epi8(static_cast<char>(set.values[1]));
@@ -67,4 +66,5 @@ std::uint64_t MarkForeignAvx2(const std::uint8_t* row, std::int32_t n, const Val
   });
 }
 
+}  // namespace x86_avx2
 }  // namespace gridcount

@@ -1,18 +1,17 @@
-// The kernels where no vector kernel is built: the scalar reference alone.
-#include "gridcount/kernels/table.h"
-
+// The lists where no vector kernel is built: the scalar reference and the token-by-token read.
 #include "gridcount/kernels/scalar.h"
+#include "gridcount/kernels/table.h"
 
 namespace gridcount {
 namespace {
 
-const Kernel kTable[] = {kScalarKernel};
+const Kernel kKernels[] = {kScalarKernel};
 
 const CellReader kCellReaders[] = {kTokenByTokenReader};
 
 }  // namespace
 
-KernelList TableKernels() { return ListOf(kTable); }
+KernelList TableKernels() { return ListOf(kKernels); }
 
 CellReaderList TableCellReaders() { return ListOf(kCellReaders); }
 

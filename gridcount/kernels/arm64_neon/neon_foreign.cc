@@ -2,12 +2,12 @@
 // holds one or two values, else by table lookups that answer for any set of values.
 #include <arm_neon.h>
 
+#include "gridcount/kernels/arm64_neon/neon.h"
 #include "gridcount/kernels/foreign.h"
 
 namespace gridcount {
+namespace arm64_neon {
 namespace {
-
-constexpr std::int32_t kLanes = 16;
 // 1 << (t % 8) for t = 0..15: each lane's bit in its byte when the lanes are gathered, and the
 // bit of a high nibble t in its table's byte.
 constexpr std::uint8_t kBitOf[kLanes] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
@@ -38,8 +38,8 @@ std::uint64_t MarkRow(const std::uint8_t* row, std::int32_t n, std::uint64_t* bi
 
 }  // namespace
 
-std::uint64_t MarkForeignNeon(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
-                              std::uint64_t* bits) {
+std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
+                          std::uint64_t* bits) {
   if (set.size <= 2) {
     const uint8x16_t first = vdupq_n_u8(set.values[0]);
     const uint8x16_t second = vdupq_n_u8(set.values[1]);
@@ -59,4 +59,5 @@ std::uint64_t MarkForeignNeon(const std::uint8_t* row, std::int32_t n, const Val
   });
 }
 
+}  // namespace arm64_neon
 }  // namespace gridcount

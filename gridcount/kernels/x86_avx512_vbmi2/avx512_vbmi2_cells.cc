@@ -8,11 +8,13 @@
 
 #include "gridcount/kernels/cell_scan64.h"
 #include "gridcount/kernels/needs_x86.h"
+#include "gridcount/kernels/x86_avx512_vbmi2/avx512_vbmi2.h"
 
 namespace gridcount {
+namespace x86_avx512_vbmi2 {
 
-static_assert((kCompiledFor & ~kCellsAvx512FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds),
+              "compiled for an instruction set that avx512_vbmi2.h does not need");
 namespace {
 
 struct V {
@@ -40,10 +42,10 @@ struct V {
 
 }  // namespace
 
-// A CellScanner (runtime/text_reader.h).
-std::size_t ScanCellsAvx512(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
-                            std::size_t count) {
+std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                      std::size_t count) {
   return cell_scan64::ScanCells<V>(pos, end, out, count);
 }
 
+}  // namespace x86_avx512_vbmi2
 }  // namespace gridcount

@@ -3,15 +3,16 @@
 
 #include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/row_sweep.h"
+#include "gridcount/kernels/x86_sse2/sse2.h"
 
 namespace gridcount {
+namespace x86_sse2 {
 
-static_assert((kCompiledFor & ~kSse2FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that sse2.h does not need");
 namespace {
 
 struct Sse2 {
-  static constexpr std::int32_t kLanes = 16;
+  static constexpr std::int32_t kLanes = x86_sse2::kLanes;
   static constexpr int kAllLanes = 0xFFFF;
   using Vec = __m128i;
   static Vec Load(const std::uint8_t* p) {
@@ -33,9 +34,10 @@ struct Sse2 {
 
 }  // namespace
 
-std::int32_t CountSse2(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       CaseScratch& scratch) {
-  return row_sweep::SweepRows<Sse2>(grids, shape, rows, scratch);
+std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared) {
+  return row_sweep::SweepRows<Sse2>(grids, shape, rows, prepared);
 }
 
+}  // namespace x86_sse2
 }  // namespace gridcount

@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "gridcount/kernels/needs_x86.h"
+#include "gridcount/kernels/x86_avx2/avx2.h"
 #include "runtime/text_reader.h"
 
 namespace gridcount {
+namespace x86_avx2 {
 
-static_assert((kCompiledFor & ~kCellsAvx2FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
 // Two vectors a step: the step's masks fill a 64-bit word, and each step waits on the one
@@ -130,9 +131,9 @@ std::uint8_t* PackStrided(__m256i low, __m256i high, std::uint64_t taken, std::u
     // Bytes phase, phase + 4, ... of each 16-byte half to its first 4 bytes; then the halves'
     // first 4 bytes side by side.
     const __m256i pick = _mm256_add_epi8(
-        _mm256_setr_epi8(0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
-                         kNone, kNone, kNone, kNone, 0, 4, 8, 12, kNone, kNone, kNone, kNone,
-                         kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone),
+        _mm256_setr_epi8(0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, 0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, kNone, kNone),
         _mm256_set1_epi8(static_cast<char>(phase)));
     const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
     const __m256i a = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(low, pick), halves);
@@ -144,11 +145,11 @@ std::uint8_t* PackStrided(__m256i low, __m256i high, std::uint64_t taken, std::u
   if (phase < 2 && taken == kEvery2 << phase) {
     // Bytes phase, phase + 2, ... of each 16-byte half to its first 8 bytes; then the halves'
     // first 8 bytes side by side.
-    const __m256i pick = _mm256_add_epi8(
-        _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, kNone, kNone, kNone, kNone, kNone, kNone,
-                         kNone, kNone, 0, 2, 4, 6, 8, 10, 12, 14, kNone, kNone, kNone, kNone,
-                         kNone, kNone, kNone, kNone),
-        _mm256_set1_epi8(static_cast<char>(phase)));
+    const __m256i pick =
+        _mm256_add_epi8(_mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, kNone, kNone, kNone, kNone,
+                                         kNone, kNone, kNone, kNone, 0, 2, 4, 6, 8, 10, 12, 14,
+                                         kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone),
+                        _mm256_set1_epi8(static_cast<char>(phase)));
     const __m256i a = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(low, pick), 0x08);
     const __m256i b = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(high, pick), 0x08);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(a, b, 0x20));
@@ -227,9 +228,8 @@ std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end
 
 }  // namespace
 
-// A CellScanner (runtime/text_reader.h).
-std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
-                          std::size_t count) {
+std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                      std::size_t count) {
   const unsigned char* p = *pos;
   std::size_t n = ScanPlainWindows(&p, end, out, count);
   // The byte before each window here counts as no digit.
@@ -256,4 +256,5 @@ std::size_t ScanCellsAvx2(const unsigned char** pos, const unsigned char* end, s
   return n;
 }
 
+}  // namespace x86_avx2
 }  // namespace gridcount

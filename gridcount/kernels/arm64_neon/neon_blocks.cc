@@ -2,13 +2,17 @@
 // instructions, so the file needs no flags of its own.
 #include <arm_neon.h>
 
+#include "gridcount/kernels/arm64_neon/neon.h"
 #include "gridcount/kernels/blocked.h"
 
 namespace gridcount {
+namespace arm64_neon {
 namespace {
 
 struct Neon {
-  static constexpr std::int32_t kLanes = 16;
+  static constexpr std::int32_t kLanes = arm64_neon::kLanes;
+  static constexpr int kBlockRows = arm64_neon::kBlockRows;
+  static constexpr int kBlockVecs = arm64_neon::kBlockVecs;
   // Lane masks hold 4 bits per lane: narrowing each 16-bit pair of compare lanes by 4 bits
   // turns the vector into a 64-bit mask in one instruction (AArch64 has none that gathers a
   // bit per lane), and keeping only the lowest bit of each nibble leaves one bit per lane for
@@ -36,21 +40,12 @@ struct Neon {
   }
 };
 
-// 5 anchor rows by 3 vectors: the bands of 10 rows split into whole blocks, and GCC keeps the
-// stage's 15 accumulators, 3 Image vectors and its broadcast cells and differences in the 32
-// vector registers, where at 5 x 4 it spills (other shapes measured: bench/README.md).
-constexpr int kBlockRows = 5;
-constexpr int kBlockVecs = 3;
-// Each vector in one piece: a piece more costs a load and a select per Pattern cell, not
-// measured on AArch64 hardware.
-constexpr int kBlockPieces = 1;
-
 }  // namespace
 
-std::int32_t CountNeonBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                             CaseScratch& scratch) {
-  return blocked::CountInBlocks<Neon, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
-                                                                            scratch);
+std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         PreparedCase& prepared) {
+  return blocked::CountInBlocks<Neon>(grids, shape, rows, prepared);
 }
 
+}  // namespace arm64_neon
 }  // namespace gridcount

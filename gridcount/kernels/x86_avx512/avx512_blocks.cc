@@ -2,19 +2,22 @@
 // ternary-logic instruction.
 #include <immintrin.h>
 
-#include "gridcount/kernels/avx512_blocks.h"
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/needs_x86.h"
+#include "gridcount/kernels/x86_avx512/avx512.h"
 
 namespace gridcount {
+namespace x86_avx512 {
 
-static_assert((kCompiledFor & ~kAvx512FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds),
+              "compiled for an instruction set that avx512.h does not need");
 namespace {
 
 struct Avx512 {
-  static constexpr std::int32_t kLanes = 64;
+  static constexpr std::int32_t kLanes = x86_avx512::kLanes;
   static constexpr int kLaneBits = 1;
+  static constexpr int kBlockRows = x86_avx512::kBlockRows;
+  static constexpr int kBlockVecs = x86_avx512::kBlockVecs;
   // acc | (a ^ b) as a truth table over (acc, a, b): 1 where acc is, else where a != b.
   static constexpr int kOrXor = 0xF6;
   using Vec = __m512i;
@@ -28,20 +31,14 @@ struct Avx512 {
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {
     return _mm512_cmpneq_epi8_mask(Load(p), Load(q));
   }
-  using Mask = __mmask64;
-  static Mask MaskOf(std::uint64_t lanes) { return lanes; }
-  // The masked load reads none of the other lanes' cells.
-  static Vec LoadInto(Vec v, const std::uint8_t* p, Mask lanes) {
-    return _mm512_mask_loadu_epi8(v, lanes, p);
-  }
 };
 
 }  // namespace
 
-std::int32_t CountAvx512Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                               CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx512, Avx512Blocks::kRows, Avx512Blocks::kVecs,
-                                Avx512Blocks::kPieces>(grids, shape, rows, scratch);
+std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         PreparedCase& prepared) {
+  return blocked::CountInBlocks<Avx512>(grids, shape, rows, prepared);
 }
 
+}  // namespace x86_avx512
 }  // namespace gridcount

@@ -4,16 +4,19 @@
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/row_sweep.h"
+#include "gridcount/kernels/x86_avx2/avx2.h"
 
 namespace gridcount {
+namespace x86_avx2 {
 
-static_assert((kCompiledFor & ~kAvx2FileNeeds) == 0,
-              "compiled for an instruction set that its table rows do not need");
+static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
 struct Avx2 {
-  static constexpr std::int32_t kLanes = 32;
+  static constexpr std::int32_t kLanes = x86_avx2::kLanes;
   static constexpr int kLaneBits = 1;
+  static constexpr int kBlockRows = x86_avx2::kBlockRows;
+  static constexpr int kBlockVecs = x86_avx2::kBlockVecs;
   using Vec = __m256i;
   static Vec Zero() { return _mm256_setzero_si256(); }
   static Vec Load(const std::uint8_t* p) {
@@ -55,25 +58,17 @@ struct Avx2 {
   static constexpr std::uint64_t kBitOfLaneInByte = 0x8040201008040201;
 };
 
-// 5 anchor rows by 2 vectors: 10 accumulators, 2 Image vectors, a broadcast cell and a
-// difference fit in the 16 vector registers (other shapes measured: bench/README.md).
-constexpr int kBlockRows = 5;
-constexpr int kBlockVecs = 2;
-// Each vector in one piece: with up to 2 or 3 pieces (a load and a blend each per Pattern cell)
-// the kernel took as long on the generated file as with one, case 8 included (bench/README.md).
-constexpr int kBlockPieces = 1;
-
 }  // namespace
 
-std::int32_t CountAvx2(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       CaseScratch& scratch) {
-  return row_sweep::SweepRows<Avx2>(grids, shape, rows, scratch);
+std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared) {
+  return row_sweep::SweepRows<Avx2>(grids, shape, rows, prepared);
 }
 
-std::int32_t CountAvx2Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                             CaseScratch& scratch) {
-  return blocked::CountInBlocks<Avx2, kBlockRows, kBlockVecs, kBlockPieces>(grids, shape, rows,
-                                                                            scratch);
+std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         PreparedCase& prepared) {
+  return blocked::CountInBlocks<Avx2>(grids, shape, rows, prepared);
 }
 
+}  // namespace x86_avx2
 }  // namespace gridcount

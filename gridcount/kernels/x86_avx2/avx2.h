@@ -1,0 +1,43 @@
+// AVX2 with BMI1, BMI2 and POPCNT: the blocked counter and the row sweep at 32 lanes, the
+// foreign-cell marker and the cell scanner. Everything of the set is declared here once; each
+// file of the folder is compiled for exactly kNeeds.
+#ifndef GRIDCOUNT_KERNELS_X86_AVX2_AVX2_H_
+#define GRIDCOUNT_KERNELS_X86_AVX2_AVX2_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/kernels/cell_reader.h"
+#include "gridcount/kernels/kernel.h"
+
+namespace gridcount {
+namespace x86_avx2 {
+
+constexpr std::uint32_t kNeeds = kSse2 | kAvx2 | kBmi1 | kBmi2 | kPopcnt;
+constexpr std::int32_t kLanes = 32;
+// 5 anchor rows by 2 vectors: 10 accumulators, 2 Image vectors, a broadcast cell and a
+// difference fit in the 16 vector registers (other shapes: bench/README.md).
+constexpr int kBlockRows = 5;
+constexpr int kBlockVecs = 2;
+
+// AnchorRowCounters (gridcount/kernels/kernel.h).
+std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                         PreparedCase& prepared);
+std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared);
+// A ForeignRowMarker (gridcount/kernels/foreign.h), 32 cells a step.
+std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
+                          std::uint64_t* bits);
+// A CellScanner (runtime/text_reader.h).
+std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
+                      std::size_t count);
+
+// The blocks lose to the row sweep on Patterns narrower than a vector (bench/README.md).
+inline constexpr Kernel kBlocks = {"avx2-blocks", CountBlocks, MarkForeign, kNeeds, kLanes, kLanes};
+inline constexpr Kernel kRowSweep = {"avx2", SweepRows, nullptr, kNeeds, kLanes, 1};
+inline constexpr CellReader kCellReader = {"avx2", ScanCells, kNeeds};
+
+}  // namespace x86_avx2
+}  // namespace gridcount
+
+#endif  // GRIDCOUNT_KERNELS_X86_AVX2_AVX2_H_
