@@ -17,9 +17,8 @@ constexpr char kUsage[] =
     "  --version    show the version and exit\n"
     "Other arguments are ignored.";
 
-// Writes of 1 MiB: the kernel spent about a fifth less system time writing the file than
-// with 256 KiB writes; 2 and 4 MiB measured no better and hold more of the run's memory
-// (bench/README.md).
+// Writes of 1 MiB: fewer writes cost the kernel less system time, and larger ones gained
+// nothing more while holding more of the run's memory (bench/README.md).
 constexpr std::size_t kFileBuffer = 1024 * 1024;
 
 // The run's fixed storage: the grids and the test file's stream buffer, static, so zero at
