@@ -26,6 +26,39 @@ std::string Names(const std::vector<const Kernel*>& kernels) {
   return names;
 }
 
+// Each row as "name=set,set", the sets it needs by the names the test stages give a CPU's
+// sets; a bit without a name fails the test, so no row can need what a stage cannot tell.
+template <class Row>
+std::string NamesAndNeeds(const RowList<Row>& table) {
+  struct Named {
+    std::uint32_t set;
+    const char* name;
+  };
+  static constexpr Named kSets[] = {
+      {kSse2, "sse2"},
+      {kAvx2, "avx2"},
+      {kBmi1, "bmi1"},
+      {kBmi2, "bmi2"},
+      {kPopcnt, "popcnt"},
+      {kAvx512, "avx512"},
+      {kAvx512Vbmi, "avx512vbmi"},
+      {kAvx512Vbmi2, "avx512vbmi2"},
+  };
+  std::string text;
+  for (const Row* row : table) {
+    std::string needs;
+    std::uint32_t named = 0;
+    for (const Named& set : kSets) {
+      if ((row->needs & set.set) == 0) continue;
+      needs += (needs.empty() ? "" : ",") + std::string(set.name);
+      named |= set.set;
+    }
+    EXPECT_EQ(row->needs & ~named, 0u) << row->name << " needs a set that has no name here";
+    text += (text.empty() ? "" : " ") + std::string(row->name) + "=" + needs;
+  }
+  return text;
+}
+
 TEST(KernelTable, EndsWithTheScalarReference) {
   const KernelList table = TableKernels();
   ASSERT_GE(table.size, 1);
@@ -76,6 +109,7 @@ TEST(KernelTable, EveryKernelThisCpuRunsIsListedAndChecked) {
       << "not in table order";
   RecordProperty("listed", Names(listed));
   RecordProperty("unlisted", Names(unlisted));
+  RecordProperty("table", NamesAndNeeds(table));
 }
 
 TEST(KernelTable, ChoosesTheFirstListedKernelThatSuitsTheShape) {
@@ -141,6 +175,7 @@ TEST(CellReaderTable, ChoosesTheFirstThatThisCpuRuns) {
   ASSERT_FALSE(runnable.empty());
   EXPECT_EQ(&ChooseCellReader(), runnable.front()) << ChooseCellReader().name;
   RecordProperty("cell_reader", ChooseCellReader().name);
+  RecordProperty("cell_readers", NamesAndNeeds(TableCellReaders()));
 }
 
 // Every CPU of the architecture has its baseline sets (Advanced SIMD on AArch64, SSE2 on

@@ -37,8 +37,9 @@ kernel_tests+=:CellScanners.*:RunCounterOnThisCpu.*
 # counted with, by Pattern width, and which cell reader it reads with; prints them, and fails
 # unless the tests ran to their end (an illegal instruction ends them with status 132), every
 # listed kernel was checked, and the program counted only with listed kernels, never with the
-# scalar one where a vector one is listed. Leaves what the table lists in kernels_listed and
-# the cell reader in kernels_reader.
+# scalar one where a vector one is listed. Leaves what the table lists in kernels_listed, the
+# cell reader in kernels_reader, and the whole kernel and cell reader tables with the sets each
+# row needs ("name=set,set ...") in kernels_table and readers_table.
 check_kernels() {
   local name=$1 tests=$2 dir checked counted run kernel ended=0 vector= status=0
   shift 2
@@ -51,6 +52,8 @@ check_kernels() {
   fi
   kernels_listed=$(test_property "$dir/kernels.xml" listed)
   kernels_reader=$(test_property "$dir/kernels.xml" cell_reader)
+  kernels_table=$(test_property "$dir/kernels.xml" table)
+  readers_table=$(test_property "$dir/kernels.xml" cell_readers)
   checked=$(test_property "$dir/kernels.xml" checked)
   counted=$(test_property "$dir/kernels.xml" counted_with)
   rm -rf "$dir"

@@ -1,28 +1,49 @@
 # The x86 kernel table on CPUs this machine need not be: qemu-user runs one x86-64 build as
 # each CPU model below (its TCG has no AVX-512). On each, the kernel tests run every kernel and
 # cell scanner the table lists there, the program's own run must count with a vector kernel,
-# the table must list what the model has, and the main job (gridgen's file counted by
-# gridcount) must give the native bytes. A row that needs less than its file uses meets an
-# illegal instruction on most models, and lists more than expected on all of them: qemu 7.2
-# runs BMI2's shlx on Haswell,-bmi2 without a fault, so there only the list shows it. A probe
-# that misses a set lists less than expected.
+# the table must list exactly its rows whose sets the model has, and choose the first such
+# cell reader, and the main job (gridgen's file counted by gridcount) must give the native
+# bytes. What each row needs comes from the table itself (the tests record it); what each
+# model has is written here. A row that needs less than its folder's files use meets an
+# illegal instruction on most models, and cannot compile past its folder's check; a probe that
+# misses a set lists less than expected, one that finds a set the model lacks lists more.
 #   check_x86_models BUILD_DIR
 # Needs lib.sh.
 
-# model | what the table lists there | the cell reader chosen there
+# model | the instruction sets it has, by the tests' names
 x86_models=(
-  "qemu64|sse2 scalar|token-by-token"                  # SSE2 only
-  "Nehalem|sse2 scalar|token-by-token"                 # up to SSE4.2 and POPCNT, no AVX
-  "Haswell|avx2-blocks avx2 sse2 scalar|avx2"          # AVX2, BMI1, BMI2
-  "Haswell,-bmi2|sse2 scalar|token-by-token"           # AVX2 without BMI2
+  "qemu64|sse2"
+  "Nehalem|sse2 popcnt"                    # up to SSE4.2 and POPCNT, no AVX
+  "Haswell|sse2 avx2 bmi1 bmi2 popcnt"
+  "Haswell,-bmi2|sse2 avx2 bmi1 popcnt"
 )
 
-# check_x86_model BUILD_DIR MODEL LISTED READER: the checks on one model.
+# rows_for TABLE SETS: the names of the rows of TABLE ("name=set,set ...") whose sets are all
+# among SETS, in table order.
+rows_for() {
+  local row name needs set fits out=()
+  for row in $1; do
+    name=${row%%=*} needs=${row#*=} fits=1
+    for set in ${needs//,/ }; do
+      [[ " $2 " == *" $set "* ]] || fits=
+    done
+    [ -n "$fits" ] && out+=("$name")
+  done
+  echo "${out[*]}"
+}
+
+# check_x86_model BUILD_DIR MODEL SETS: the checks on one model.
 check_x86_model() {
-  local build=$1 model=$2 want_listed=$3 want_reader=$4 status=0
+  local build=$1 model=$2 sets=$3 want_listed want_reader status=0
   check_kernels "qemu-x86_64 -cpu $model" "$build/unit_tests" qemu-x86_64 -cpu "$model" || status=1
-  if [ "$kernels_listed" != "$want_listed" ] || [ "$kernels_reader" != "$want_reader" ]; then
-    echo "FAIL: on $model the table should list $want_listed and read with $want_reader"
+  want_listed=$(rows_for "$kernels_table" "$sets")
+  want_reader=$(rows_for "$readers_table" "$sets")
+  want_reader=${want_reader%% *}
+  if [ -z "$kernels_table" ] || [ -z "$readers_table" ]; then
+    echo "FAIL: the tests on $model recorded no table"
+    status=1
+  elif [ "$kernels_listed" != "$want_listed" ] || [ "$kernels_reader" != "$want_reader" ]; then
+    echo "FAIL: on $model ($sets) the table should list $want_listed and read with $want_reader"
     status=1
   fi
   bash "$root/tests/cases/run.sh" --jobs 1 --only generated-file "$build" \
@@ -32,12 +53,12 @@ check_x86_model() {
 
 # The models run side by side, each printing when it is done, in the table's order.
 check_x86_models() {
-  local build=$1 row model listed reader logs status=0 i=0
+  local build=$1 row model sets logs status=0 i=0
   logs=$(mktemp -d)
   local pids=()
   for row in "${x86_models[@]}"; do
-    IFS='|' read -r model listed reader <<<"$row"
-    check_x86_model "$build" "$model" "$listed" "$reader" >"$logs/$i" 2>&1 &
+    IFS='|' read -r model sets <<<"$row"
+    check_x86_model "$build" "$model" "$sets" >"$logs/$i" 2>&1 &
     pids+=($!)
     i=$((i + 1))
   done
