@@ -17,32 +17,27 @@ struct Lanes64 {
   static constexpr int kLaneBits = 1;
   static constexpr int kBlockRows = x86_avx512::kBlockRows;
   static constexpr int kBlockVecs = x86_avx512::kBlockVecs;
-  struct Vec {
-    std::uint8_t lane[kLanes];
-  };
+  // GCC's generic vectors: each operation lane by lane, lowered to whatever vectors the
+  // build's CPU has, so that the unrolled stages stay cheap to compile.
+  typedef std::uint8_t Vec __attribute__((vector_size(kLanes)));
   static Vec Load(const std::uint8_t* p) {
     Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = p[t];
+    __builtin_memcpy(&v, p, sizeof v);
     return v;
   }
-  static Vec Broadcast(std::uint8_t value) {
-    Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = value;
-    return v;
-  }
+  static Vec Broadcast(std::uint8_t value) { return Vec{} + value; }
   static Vec FromMask(std::uint64_t mask) {
     Vec v;
-    for (int t = 0; t < kLanes; ++t) v.lane[t] = ((mask >> t) & 1) != 0 ? 0xFF : 0;
+    for (int t = 0; t < kLanes; ++t) v[t] = ((mask >> t) & 1) != 0 ? 0xFF : 0;
     return v;
   }
   static Vec OrDiffer(Vec acc, Vec a, Vec b) {
     ++compares;
-    for (int t = 0; t < kLanes; ++t) acc.lane[t] |= a.lane[t] ^ b.lane[t];
-    return acc;
+    return acc | (a ^ b);
   }
   static std::uint64_t ZeroLanes(Vec v) {
     std::uint64_t mask = 0;
-    for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{v.lane[t] == 0} << t;
+    for (int t = 0; t < kLanes; ++t) mask |= std::uint64_t{v[t] == 0} << t;
     return mask;
   }
   static std::uint64_t Differ(const std::uint8_t* p, const std::uint8_t* q) {

@@ -1,12 +1,12 @@
 // The portable helpers: temporary folders, whole files, expected texts.
 #include "tests/test_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,8 +65,24 @@ bool FileExists(const std::string& path) {
 }
 
 std::string MaskPlace(const std::string& output) {
-  static const std::regex kPlace(" at [0-9A-F]{8}\\.\n");
-  return std::regex_replace(output, kPlace, " at PLACE.\n");
+  constexpr std::size_t kDigits = 8;
+  const std::string at = " at ";
+  std::string masked;
+  std::size_t from = 0;
+  for (std::size_t p = output.find(at); p != std::string::npos; p = output.find(at, p + 1)) {
+    const std::size_t digits = p + at.size();
+    if (output.size() < digits + kDigits + 2 || output.compare(digits + kDigits, 2, ".\n") != 0) {
+      continue;
+    }
+    if (!std::all_of(output.begin() + static_cast<std::ptrdiff_t>(digits),
+                     output.begin() + static_cast<std::ptrdiff_t>(digits + kDigits),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+      continue;
+    }
+    masked += output.substr(from, digits - from) + "PLACE";
+    from = digits + kDigits;
+  }
+  return masked + output.substr(from);
 }
 
 std::string Lines(std::initializer_list<const char*> lines) {

@@ -70,13 +70,14 @@ struct StageRows {
 };
 
 // Stage s of a block: Image row r0 + s, vector by vector, against Pattern row s - a for each
-// anchor row a of `rows`, the difference ORed into that row's accumulators. With kAll the rows
-// are every row of the shape and are not looked at.
+// anchor row a of `rows`, the difference ORed into that row's accumulators. With kAllOf > 0
+// the rows are 0 .. kAllOf - 1 and `rows` is not looked at: every row of a block whose
+// Pattern rows all lie under the Image row.
 //
 // It is always inlined: GCC otherwise calls it, and the accumulators then go through memory.
 // They and the cell pointers are copied into locals besides, which costs nothing inlined and
 // keeps them in registers should a compiler call it all the same.
-template <class V, int kVecs, bool kAll>
+template <class V, int kVecs, int kAllOf>
 __attribute__((always_inline)) inline void CompareImageRow(Accumulators<V, kVecs>& acc,
                                                            const Block& block, std::int32_t s,
                                                            StageRows rows) {
@@ -87,7 +88,7 @@ __attribute__((always_inline)) inline void CompareImageRow(Accumulators<V, kVecs
   const std::uint8_t* image_row = block.image + static_cast<std::ptrdiff_t>(s) * kImageSide;
 #pragma GCC unroll 8
   for (int a = 0; a < kRows; ++a) {
-    pattern_rows[a] = kAll || (a >= rows.first && a <= rows.last)
+    pattern_rows[a] = (kAllOf > 0 ? a < kAllOf : a >= rows.first && a <= rows.last)
                           ? block.pattern + static_cast<std::ptrdiff_t>(s - a) * kPatternSide
                           : block.pattern;
 #pragma GCC unroll 8
@@ -101,7 +102,7 @@ __attribute__((always_inline)) inline void CompareImageRow(Accumulators<V, kVecs
     for (int k = 0; k < kVecs; ++k) image[k] = V::Load(cells[k] + j);
 #pragma GCC unroll 8
     for (int a = 0; a < kRows; ++a) {
-      if (!kAll && (a < rows.first || a > rows.last)) continue;
+      if (kAllOf > 0 ? a >= kAllOf : a < rows.first || a > rows.last) continue;
       const typename V::Vec cell = V::Broadcast(pattern_rows[a][j]);
 #pragma GCC unroll 8
       for (int k = 0; k < kVecs; ++k) sums[a][k] = V::OrDiffer(sums[a][k], image[k], cell);
@@ -112,6 +113,19 @@ __attribute__((always_inline)) inline void CompareImageRow(Accumulators<V, kVecs
 #pragma GCC unroll 8
     for (int k = 0; k < kVecs; ++k) acc.at[a][k] = sums[a][k];
   }
+}
+
+// CompareImageRow for every row of a block of `rows` rows, at most kAllOf.
+template <class V, int kVecs, int kAllOf = V::kBlockRows>
+__attribute__((always_inline)) inline void CompareEveryRow(int rows, Accumulators<V, kVecs>& acc,
+                                                           const Block& block, std::int32_t s) {
+  if constexpr (kAllOf > 1) {
+    if (rows < kAllOf) {
+      CompareEveryRow<V, kVecs, kAllOf - 1>(rows, acc, block, s);
+      return;
+    }
+  }
+  CompareImageRow<V, kVecs, kAllOf>(acc, block, s, {0, kAllOf - 1});
 }
 
 // The count of a block left after stage s (ProbePolicy::kNone: before the first): the anchor
@@ -259,13 +273,21 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
 
   // Stage s compares Image row r0 + s with Pattern row s - a for each anchor row a that has
   // one there.
-  auto run_stage = [&](std::int32_t s) {
+  auto run_stage = [&](std::int32_t s) __attribute__((always_inline)) {
     const StageRows under = {s - h1 + 1 > 0 ? static_cast<int>(s - h1 + 1) : 0,
                              s < rows - 1 ? static_cast<int>(s) : rows - 1};
-    if (under.first == 0 && under.last == kRows - 1) {
-      CompareImageRow<V, kVecs, true>(acc, block, s, under);
+    if (under.first == 0 && under.last == rows - 1) {
+      // Blocks of fewer rows come mostly from the plan's cover of foreign-failed rows, with
+      // every vector: for those alone a copy per row count is compiled.
+      if constexpr (kVecs == V::kBlockVecs) {
+        CompareEveryRow<V, kVecs>(rows, acc, block, s);
+      } else if (rows == kRows) {
+        CompareImageRow<V, kVecs, kRows>(acc, block, s, under);
+      } else {
+        CompareImageRow<V, kVecs, 0>(acc, block, s, under);
+      }
     } else {
-      CompareImageRow<V, kVecs, false>(acc, block, s, under);
+      CompareImageRow<V, kVecs, 0>(acc, block, s, under);
     }
   };
 

@@ -5,11 +5,12 @@
 // the solution file. A run must end with status 0, or with status 1 and exactly one
 // well-formed failure report as the last thing on the console; it must never touch the
 // test file, and a complete run must leave whole solution lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,43 @@ void Check(bool ok, const char* what, const Outcome& out) {
   std::abort();
 }
 
+// Whether `text` is one whole failure report and nothing more: "Exception E... in module
+// gridcount at XXXXXXXX.", a line feed, then a message the table of failures has, ".", CR LF.
+bool IsOneReport(const std::string& text) {
+  static const char* const kExceptions[] = {"EInOutError", "ERangeError", "EIntOverflow"};
+  static const char* const kMessages[] = {
+      "File not found",        "Invalid filename",        "Too many open files",
+      "File access denied",    "Read beyond end of file", "Disk full",
+      "Invalid numeric input", "Range check error",       "Integer overflow"};
+  std::size_t p = 0;
+  auto take = [&](const std::string& part) {
+    if (text.compare(p, part.size(), part) != 0) return false;
+    p += part.size();
+    return true;
+  };
+  auto take_one_of = [&](const auto& parts) {
+    return std::any_of(std::begin(parts), std::end(parts),
+                       [&](const char* part) { return take(part); });
+  };
+  // At least `least` and at most `most` characters that `is_digit` accepts.
+  auto take_digits = [&](std::size_t least, std::size_t most, bool (*is_digit)(char)) {
+    std::size_t n = 0;
+    while (n < most && p < text.size() && is_digit(text[p])) ++n, ++p;
+    return n >= least;
+  };
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  const auto decimal = [](char c) { return c >= '0' && c <= '9'; };
+  if (!take("Exception ") || !take_one_of(kExceptions) || !take(" in module gridcount at ") ||
+      !take_digits(8, 8, hex) || !take(".\n")) {
+    return false;
+  }
+  if (!take_one_of(kMessages) && !(take("I/O error ") && take_digits(1, text.size(), decimal))) {
+    return false;
+  }
+  return take(".\r\n") && p == text.size();
+}
+
 void CheckOutcome(const Outcome& out) {
-  static const std::regex kReport(
-      "Exception (EInOutError|ERangeError|EIntOverflow) in module gridcount at [0-9A-F]{8}\\.\n"
-      "(File not found|Invalid filename|Too many open files|File access denied|"
-      "Read beyond end of file|Disk full|Invalid numeric input|Range check error|"
-      "Integer overflow|I/O error [0-9]+)\\.\r\n");
   const std::size_t at = out.console.find("Exception ");
   if (out.status == 0) {
     Check(at == std::string::npos, "a report after a complete run", out);
@@ -96,7 +128,7 @@ void CheckOutcome(const Outcome& out) {
           "a complete run without whole solution lines", out);
   } else {
     Check(out.status == 1, "an exit status other than 0 and 1", out);
-    Check(at != std::string::npos && std::regex_match(out.console.substr(at), kReport),
+    Check(at != std::string::npos && IsOneReport(out.console.substr(at)),
           "no single well-formed report at the end of the console", out);
   }
 }
