@@ -23,8 +23,8 @@ using KernelChooser = const Kernel& (*)(const CaseShape& shape);
 
 // Counts the anchors where the Pattern fits wholly inside the Image and every cell agrees,
 // with the kernel `choose_kernel` gives for the case, working in `prepared` (which names that
-// kernel afterwards), and prints the case's progress lines. When the Pattern has no cells there is nothing to disagree, so every
-// anchor counts.
+// kernel afterwards), and prints the case's progress lines. When the Pattern has no cells there is
+// nothing to disagree, so every anchor counts.
 std::int32_t CountCase(const Grids& grids, const CaseShape& shape, KernelChooser choose_kernel,
                        PreparedCase& prepared, rt::TextWriter& console);
 

@@ -88,20 +88,20 @@ void SlideDownRows(std::uint64_t (*rows)[kAnchorWords], std::uint8_t* marked, st
 }
 
 bool FindForeignFailedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
-                              ForeignFailedAnchors& decided) {
+                              ForeignFailedAnchors& failed) {
   const ValueSet set = PatternValues(grids.pattern, shape.w1, shape.h1);
   if (set.size == kValueCount) return false;
   const std::int32_t words = WordsFor(shape.w2);
   std::uint64_t any = 0;
   for (std::int32_t y = 0; y < shape.h2; ++y) {
     const std::uint8_t* row = grids.image + static_cast<std::ptrdiff_t>(y) * kImageSide;
-    const std::uint64_t row_any = mark(row, shape.w2, set, decided.rows[y]);
-    if (row_any != 0) SlideAlongRow(decided.rows[y], words, shape.w1);
-    decided.marked[y] = row_any != 0;
+    const std::uint64_t row_any = mark(row, shape.w2, set, failed.rows[y]);
+    if (row_any != 0) SlideAlongRow(failed.rows[y], words, shape.w1);
+    failed.marked[y] = row_any != 0;
     any |= row_any;
   }
   if (any == 0) return false;
-  SlideDownRows(decided.rows, decided.marked, shape.h2, words, shape.h1);
+  SlideDownRows(failed.rows, failed.marked, shape.h2, words, shape.h1);
   return true;
 }
 

@@ -68,13 +68,13 @@ struct ForeignFailedAnchors {
 };
 
 // Finds the case's anchors that a foreign cell decides, with `mark` for the Image rows. Returns
-// false, `decided` then holding nothing of use, when no anchor is: the Pattern holds every
+// false, `failed` then holding nothing of use, when no anchor is: the Pattern holds every
 // value (found before any Image row is read), or no Image cell of the case is foreign (found
 // after one pass over its rows). Only fitting anchors' bits are meaningful: r <= h2 - h1 + 1,
 // c <= w2 - w1 + 1.
 // REQUIRES: 1 <= h1 <= h2 <= kImageSide, 1 <= w1 <= w2 <= kImageSide, h1, w1 <= kPatternSide.
 bool FindForeignFailedAnchors(const Grids& grids, const CaseShape& shape, ForeignRowMarker mark,
-                              ForeignFailedAnchors& decided);
+                              ForeignFailedAnchors& failed);
 
 }  // namespace gridcount
 

@@ -411,7 +411,7 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
     for (std::int32_t c = 961; c <= 1000; ++c) last_columns.push_back({r, c});
   }
   // Marks in every Image row at the columns `every` apart from `first` on: anchors undecided
-  // only in runs between them, which blocked kernels pack into the pieces of their vectors.
+  // only in runs between them, where the blocked kernels start their vectors.
   auto marked_columns = [](std::int32_t first, std::int32_t every, const CaseShape& s) {
     Cells marks;
     for (std::int32_t r = 1; r <= s.h2; ++r) {
