@@ -106,7 +106,7 @@ TEST(RunCounterOnThisCpu, CountsWithTheKernelTheTableChooses) {
     counted_with +=
         (counted_with.empty() ? "" : " ") + std::to_string(w1) + ":" + prepared.kernel->name;
   }
-  RecordProperty("counted_with", counted_with);
+  testutil::RecordFact("counted_with", counted_with);
 }
 
 }  // namespace

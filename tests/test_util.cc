@@ -1,6 +1,8 @@
 // The portable helpers: temporary folders, whole files, expected texts.
 #include "tests/test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,14 @@ ScopedTempDir::~ScopedTempDir() {
   }
   fs::remove_all(path_, error);
   if (error) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+void RecordFact(const std::string& name, const std::string& value) {
+  ::testing::Test::RecordProperty(name, value);
+  const char* folder = std::getenv("GRIDTOOLS_TEST_FACTS");
+  if (folder == nullptr || *folder == '\0') return;
+  fs::create_directories(folder);
+  WriteFile((fs::path(folder) / name).string(), value);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -26,6 +26,11 @@ class ScopedTempDir {
   std::string previous_;
 };
 
+// Records a fact the test stages read, such as the kernels a test checked: as a property of
+// the test in GoogleTest's XML report, and, where GRIDTOOLS_TEST_FACTS names a folder, as the
+// file `name` there holding `value`, so that a stage learns it from the run it made.
+void RecordFact(const std::string& name, const std::string& value);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

@@ -18,6 +18,7 @@
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 #include "tests/test_kernel_lanes64.h"
+#include "tests/test_util.h"
 
 namespace gridcount {
 namespace {
@@ -306,7 +307,7 @@ TEST(Kernels, MatchScalarOnRandomCases) {
   for (const Kernel& kernel : KernelsUnderTest()) {
     names += (names.empty() ? "" : " ") + std::string(kernel.name);
   }
-  RecordProperty("checked", names);
+  testutil::RecordFact("checked", names);
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);

@@ -11,6 +11,7 @@
 
 #include "gridcount/kernels/scalar.h"
 #include "tests/test_kernel_lanes64.h"
+#include "tests/test_util.h"
 
 namespace gridcount {
 namespace {
@@ -107,9 +108,9 @@ TEST(KernelTable, EveryKernelThisCpuRunsIsListedAndChecked) {
                                       std::find(table.begin(), table.end(), b);
                              }))
       << "not in table order";
-  RecordProperty("listed", Names(listed));
+  testutil::RecordFact("listed", Names(listed));
   RecordProperty("unlisted", Names(unlisted));
-  RecordProperty("table", NamesAndNeeds(table));
+  testutil::RecordFact("table", NamesAndNeeds(table));
 }
 
 TEST(KernelTable, ChoosesTheFirstListedKernelThatSuitsTheShape) {
@@ -174,8 +175,8 @@ TEST(CellReaderTable, ChoosesTheFirstThatThisCpuRuns) {
   EXPECT_EQ(std::vector<const CellReader*>(available.begin(), available.end()), runnable);
   ASSERT_FALSE(runnable.empty());
   EXPECT_EQ(&ChooseCellReader(), runnable.front()) << ChooseCellReader().name;
-  RecordProperty("cell_reader", ChooseCellReader().name);
-  RecordProperty("cell_readers", NamesAndNeeds(TableCellReaders()));
+  testutil::RecordFact("cell_reader", ChooseCellReader().name);
+  testutil::RecordFact("cell_readers", NamesAndNeeds(TableCellReaders()));
 }
 
 // Every CPU of the architecture has its baseline sets (Advanced SIMD on AArch64, SSE2 on

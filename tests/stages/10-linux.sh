@@ -11,8 +11,9 @@ need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
 cmake --build build-test -j"$(nproc)"
+rm -rf build-test/test-facts
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
-check_kernels Linux "$root/build-test/unit_tests"
+check_kernel_facts Linux build-test/test-facts
 
 # The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2 with and without BMI2.
 if [ "$(uname -m)" = x86_64 ]; then

@@ -27,9 +27,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The end-to-end cases and the portable unit tests.
+rm -rf build-win/test-facts
 ctest --test-dir build-win --output-on-failure --no-tests=error -j 2 || fail "tests under Wine"
 # The Windows build must check every kernel that its table lists on this CPU.
-check_kernels "Windows under Wine" "$windows/unit_tests.exe" wine || fail "kernels under Wine"
+check_kernel_facts "Windows under Wine" build-win/test-facts || fail "kernels under Wine"
 
 # The installed programs and the .zip.
 source "$root/tests/stages/packages.sh"

@@ -30,12 +30,12 @@ cross_stage() {
   local status=0
   check_packages "$target" "$emulator" "" "$deb_arch" >"$work/packages.log" 2>&1 &
   local packages=$!
+  rm -rf "$target/test-facts"
   ctest --test-dir "$target" --output-on-failure --no-tests=error -j "$(nproc)" || status=1
   wait "$packages" || status=1
   cat "$work/packages.log"
 
-  # shellcheck disable=SC2086  # the emulator's command is several words
-  check_kernels "$name" "$target/unit_tests" $emulator || status=1
+  check_kernel_facts "$name" "$target/test-facts" || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }

@@ -3,27 +3,41 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# need_packages PACKAGE...: installs those not yet installed (as root, with apt-get).
-need_packages() {
-  local missing=()
+# Where the run marks that the package lists were brought up to date: once a run of every
+# stage (tests/run_all.sh names it), else once a stage.
+apt_updated=${GRIDTOOLS_APT_UPDATED:-$(mktemp -u)}
+
+# missing_packages PACKAGE...: those of them not installed.
+missing_packages() {
+  local p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (run as root or apt-get install them)" >&2
-    return 1
-  fi
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if [ -z "${apt_updated:-}" ]; then apt-get update -qq; apt_updated=1; fi
-  apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# test_property XML NAME: the value a test recorded as NAME in GoogleTest's XML report.
-test_property() {
-  [ -f "$1" ] || return 0  # none, where the tests died before writing their report
-  sed -n "s/.*name=\"$2\" value=\"\([^\"]*\)\".*/\1/p" "$1" 2>/dev/null | head -1
+# need_packages PACKAGE...: installs those not yet installed (as root, with apt-get). Stages
+# that run side by side take turns: one apt-get at a time, each looking again once its turn
+# comes.
+need_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: $missing (run as root or apt-get install them)" | tr '\n' ' ' >&2
+    echo >&2
+    return 1
+  fi
+  (
+    flock 9
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && exit 0
+    # shellcheck disable=SC2086  # one package a word
+    echo "installing:" $missing
+    export DEBIAN_FRONTEND=noninteractive
+    [ -f "$apt_updated" ] || { apt-get update -qq && touch "$apt_updated"; }
+    # shellcheck disable=SC2086
+    apt-get install -y -qq $missing >/dev/null
+  ) 9>/tmp/gridtools-apt.lock
 }
 
 # The unit tests that say what the kernel table lists and chooses, and run each listed kernel
@@ -31,32 +45,46 @@ test_property() {
 kernel_tests=KernelTable.*:CellReaderTable.*:Kernels.MatchScalarOnRandomCases
 kernel_tests+=:CellScanners.*:RunCounterOnThisCpu.*
 
-# check_kernels NAME UNIT_TESTS [PREFIX...]: asks the unit tests (run through PREFIX, such as
-# wine, qemu-aarch64 -L ... or qemu-x86_64 -cpu MODEL, if given) which counting kernels the
-# kernel table lists on this CPU, which the counting tests checked, which the program's own run
-# counted with, by Pattern width, and which cell reader it reads with; prints them, and fails
-# unless the tests ran to their end (an illegal instruction ends them with status 132), every
-# listed kernel was checked, and the program counted only with listed kernels, never with the
-# scalar one where a vector one is listed. Leaves what the table lists in kernels_listed, the
-# cell reader in kernels_reader, and the whole kernel and cell reader tables with the sets each
-# row needs ("name=set,set ...") in kernels_table and readers_table.
+# check_kernels NAME UNIT_TESTS [PREFIX...]: runs the kernel tests alone (through PREFIX, such
+# as wine or qemu-x86_64 -cpu MODEL, if given), for a CPU whose suite no ctest run covered,
+# then checks what they found (check_kernel_facts). Fails too unless the tests ran to their
+# end (an illegal instruction ends them with status 132).
 check_kernels() {
-  local name=$1 tests=$2 dir checked counted run kernel ended=0 vector= status=0
+  local name=$1 tests=$2 dir facts ended=0 status=0
   shift 2
   dir=$(mktemp -d)
-  (cd "$dir" && "$@" "$tests" --gtest_filter="$kernel_tests" \
-    --gtest_output=xml:kernels.xml >/dev/null 2>&1) || ended=$?
+  facts=$dir/facts
+  # Wine's programs see this machine's files under drive Z:.
+  [ "${1:-}" != wine ] || facts=Z:$facts
+  (cd "$dir" && GRIDTOOLS_TEST_FACTS=$facts "$@" "$tests" --gtest_filter="$kernel_tests" \
+    >/dev/null 2>&1) || ended=$?
   if [ "$ended" != 0 ]; then
     echo "FAIL: the kernel tests on $name ended with status $ended$([ "$ended" != 132 ] || echo ': an illegal instruction')"
     status=1
   fi
-  kernels_listed=$(test_property "$dir/kernels.xml" listed)
-  kernels_reader=$(test_property "$dir/kernels.xml" cell_reader)
-  kernels_table=$(test_property "$dir/kernels.xml" table)
-  readers_table=$(test_property "$dir/kernels.xml" cell_readers)
-  checked=$(test_property "$dir/kernels.xml" checked)
-  counted=$(test_property "$dir/kernels.xml" counted_with)
+  check_kernel_facts "$name" "$dir/facts" || status=1
   rm -rf "$dir"
+  return $status
+}
+
+# check_kernel_facts NAME FACTS_DIR: reads what a run of the unit tests left in FACTS_DIR (the
+# folder GRIDTOOLS_TEST_FACTS named; a build's ctest run leaves it in BUILD/test-facts): which
+# counting kernels the kernel table lists on this CPU, which the counting tests checked, which
+# the program's own run counted with, by Pattern width, and which cell reader it reads with;
+# prints them, and fails unless every listed kernel was checked and the program counted only
+# with listed kernels, never with the scalar one where a vector one is listed. Leaves what the
+# table lists in kernels_listed, the cell reader in kernels_reader, and the whole kernel and
+# cell reader tables with the sets each row needs ("name=set,set ...") in kernels_table and
+# readers_table.
+check_kernel_facts() {
+  local name=$1 facts=$2 checked counted run kernel vector= status=0
+  fact() { [ -f "$facts/$1" ] && cat "$facts/$1"; true; }
+  kernels_listed=$(fact listed)
+  kernels_reader=$(fact cell_reader)
+  kernels_table=$(fact table)
+  readers_table=$(fact cell_readers)
+  checked=$(fact checked)
+  counted=$(fact counted_with)
   echo "kernels on $name: the table lists: ${kernels_listed:-none}; the tests checked: ${checked:-none}"
   echo "  the program counted with (Pattern width:kernel): ${counted:-none}; it reads cells with: ${kernels_reader:-none}"
   [ -n "$kernels_listed" ] || { echo "FAIL: no kernel listed on $name"; status=1; }

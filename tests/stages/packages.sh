@@ -1,8 +1,9 @@
 # Shared by the stages: what `cmake --install` and CPack make of a build. Source it after
 # lib.sh.
 #   check_packages BUILD_DIR RUNNER SUFFIX DEB_ARCH
-# installs BUILD_DIR into a scratch prefix and runs the installed programs' main job there
-# (through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or ""), then makes the
+# installs BUILD_DIR into a scratch prefix, where the programs must be the build's own (or
+# else do the main job there, through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or
+# ""), then makes the
 # packages under umask 077 (their folders' modes must not follow it) and checks them: a
 # .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe". Each archive
 # unpacks into one folder named as the archive is, holding both programs, a README and the
@@ -30,6 +31,20 @@ main_job() {
     { echo "FAIL: $bin/gridcount wrote other counts"; status=1; }
   rm -rf "$dir"
   return $status
+}
+
+# installed_as_built BUILD BIN SUFFIX: whether the programs in BIN are the build's own, byte
+# for byte, which the build's suite already ran; else they do the main job themselves.
+installed_as_built() {
+  local build=$1 bin=$2 suffix=$3 runner=$4 program
+  for program in gridgen gridcount; do
+    cmp -s "$build/$program$suffix" "$bin/$program$suffix" || {
+      echo "$bin/$program$suffix is not the build's own: it does the main job"
+      main_job "$bin" "$runner" "$suffix"
+      return
+    }
+  done
+  echo "ok: the installed programs are the build's own, byte for byte"
 }
 
 # holds_both LISTING SUFFIX: whether a package's file list names both programs in a bin/.
@@ -224,9 +239,9 @@ check_packages() {
   prefix=$(mktemp -d)
   cmake --install "$build" --prefix "$prefix" >/dev/null
   if [ "$suffix" = .exe ]; then
-    main_job "$prefix" "$runner" "$suffix" || status=1
+    installed_as_built "$build" "$prefix" "$suffix" "$runner" || status=1
   else
-    main_job "$prefix/bin" "$runner" "$suffix" || status=1
+    installed_as_built "$build" "$prefix/bin" "$suffix" "$runner" || status=1
     check_manuals "$prefix/share/man/man1" || status=1
   fi
   rm -rf "$prefix"
