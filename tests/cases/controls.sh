@@ -65,5 +65,28 @@ for dir in "$cases_root"/controls/*/; do
     echo "ok: control $name fails: $(head -1 <<<"$said")"
   fi
 done
-echo "${#reasons[@]} controls against $1: $((${#reasons[@]} - failed)) failed as they must, $failed did not"
+# The check of places across the shares that CTest runs side by side: two files whose places
+# break each rule once must fail, each for its reason.
+places=$(mktemp -d)
+printf 'all/a\tchecked here\tgridcount\t00001000\n' >"$places/one"
+place_controls=(
+  "one check at two places|all/b\tchecked here\tgridcount\t00002000|check 'checked here' names 00002000 here, 00001000 elsewhere"
+  "two checks at one place|all/b\tchecked there\tgridcount\t00001000|place gridcount 00001000 is named by check 'checked there' and by 'checked here'"
+)
+for control in "${place_controls[@]}"; do
+  IFS='|' read -r name line reason <<<"$control"
+  printf "$line\n" >"$places/two"
+  status=0
+  output=$(bash "$cases_root/run.sh" --check-places "$places/one" "$places/two" 2>&1) || status=$?
+  if [ "$status" = 1 ] && grep -qxF "FAIL: all/b" <<<"$output" && grep -qxF "  $reason" <<<"$output"; then
+    echo "ok: control $name fails: $reason"
+  else
+    echo "FAIL: control $name: run.sh --check-places ended with status $status"
+    sed 's/^/  | /' <<<"$output"
+    failed=$((failed + 1))
+  fi
+done
+rm -rf "$places"
+
+echo "${#reasons[@]} controls and ${#place_controls[@]} place controls against $1: $((${#reasons[@]} + ${#place_controls[@]} - failed)) failed as they must, $failed did not"
 [ "$failed" = 0 ]

@@ -4,25 +4,32 @@
 # folder holds before the run, how the program is started, and the exact console, exit
 # status and files afterwards.
 #   run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS]
-#          [--keep-failed] BIN_DIR [PREFIX...]
+#          [--shard K/N] [--places FILE] [--keep-failed] BIN_DIR [PREFIX...]
+#   run.sh --check-places FILE...
 # BIN_DIR holds the programs (gridgen, gridcount, and hold_file for the windows set); PREFIX
 # is the command that runs them here (nothing, wine, qemu-aarch64 -L ...); SUFFIX is the
 # programs' file name ending, which the failure report's module name carries too. Each
 # --set names a folder of cases beside this file; "all" alone when none is named. --only
 # runs just the cases whose name, or set/name, matches one of the glob patterns given.
 # A case that has not ended after --timeout seconds is stopped and fails by name.
-# --keep-failed keeps each failed case's folder and says where.
+# --keep-failed keeps each failed case's folder and says where. --shard K/N runs the K-th of
+# N shares of the cases (every N-th, from the K-th on), so that CTest can run the shares side
+# by side; --places FILE writes there the place each run's report names, and --check-places
+# checks the places of several such files against each other, as one run checks its own.
 set -euo pipefail
 cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self=$cases_root/run.sh
 
-usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--keep-failed] BIN_DIR [PREFIX...]"
+usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--shard K/N] [--places FILE] [--keep-failed] BIN_DIR [PREFIX...] | --check-places FILE..."
 jobs=4
 suffix=
 sets=()
 patterns=()
 limit=
 keep_failed=
+shard=
+places_file=
+check_places=
 one_case=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -32,6 +39,9 @@ while [ $# -gt 0 ]; do
     --only) patterns+=("$2"); shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
     --keep-failed) keep_failed=1; shift ;;
+    --shard) shard=$2; shift 2 ;;
+    --places) places_file=$2; shift 2 ;;
+    --check-places) check_places=1; shift ;;
     # Internal: run.sh starts itself this way to run one case under a time limit.
     --one-case) one_case=("$2" "$3"); shift 3 ;;
     -*) echo "$usage" >&2; exit 2 ;;
@@ -39,8 +49,48 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+[[ -z $shard || $shard =~ ^[1-9][0-9]*/[1-9][0-9]*$ && ${shard%/*} -le ${shard#*/} ]] ||
+  { echo "--shard takes K/N, 1 <= K <= N" >&2; exit 2; }
 [[ ${limit:-1} =~ ^[1-9][0-9]*$ ]] || { echo "--timeout takes a whole number of seconds" >&2; exit 2; }
 [ ${#sets[@]} -gt 0 ] || sets=(all)
+
+# One check names one place, in every run of every case that fails it, and no two checks share
+# one place of one program. note_place CHECK PROGRAM PLACE prints how this place breaks that
+# against the places noted before, one line each, and notes it. A place is an offset in the
+# program that names it: the two programs may share one.
+declare -A place_of_check check_at_place
+note_place() {
+  local check=$1 at="$2 $3" place=$3
+  [ "${place_of_check[$check]:-$place}" = "$place" ] ||
+    echo "check '$check' names $place here, ${place_of_check[$check]} elsewhere"
+  [ "${check_at_place[$at]:-$check}" = "$check" ] ||
+    echo "place $at is named by check '$check' and by '${check_at_place[$at]}'"
+  place_of_check[$check]=${place_of_check[$check]:-$place}
+  check_at_place[$at]=${check_at_place[$at]:-$check}
+}
+
+# The places that several runs wrote (--places), each line "case<TAB>check<TAB>program<TAB>place".
+if [ -n "$check_places" ]; then
+  failed=0 noted=0
+  said=$(mktemp)
+  trap 'rm -f "$said"' EXIT
+  for file in "$@"; do
+    [ -f "$file" ] || { echo "FAIL: no places file $file"; failed=$((failed + 1)); continue; }
+    while IFS=$'\t' read -r name check program place; do
+      note_place "$check" "$program" "$place" >"$said"
+      noted=$((noted + 1))
+      if [ -s "$said" ]; then
+        echo "FAIL: $name"
+        sed 's/^/  /' "$said"
+        failed=$((failed + 1))
+      fi
+    done <"$file"
+  done
+  echo "$noted places from $# files: $((noted - failed)) passed, $failed failed"
+  [ "$failed" = 0 ]
+  exit
+fi
+
 bin=$(cd "$1" && pwd)
 shift
 prefix=("$@")
@@ -290,7 +340,14 @@ for set in "${sets[@]}"; do
     case_dirs+=("$dir")
   done
 done
-[ ${#case_dirs[@]} -gt 0 ] || { echo "no case matches ${patterns[*]:-} in ${sets[*]}" >&2; exit 2; }
+if [ -n "$shard" ]; then
+  share=()
+  for i in "${!case_dirs[@]}"; do
+    [ $((i % ${shard#*/})) = $((${shard%/*} - 1)) ] && share+=("${case_dirs[$i]}")
+  done
+  case_dirs=("${share[@]}")
+fi
+[ ${#case_dirs[@]} -gt 0 ] || { echo "no case matches ${patterns[*]:-} in ${sets[*]}${shard:+ (share $shard)}" >&2; exit 2; }
 
 # A case that fails a check runs twice, each time in a folder of its own: the place its report
 # names must not change from one run to the next (an address that moves with where the
@@ -349,7 +406,7 @@ wait || true
 # Every run's result, then the places: one check names one place, in every run of every case
 # that fails it, and no two checks share one place of one program.
 failed=0
-declare -A place_of_check check_at_place
+[ -z "$places_file" ] || : >"$places_file"
 for run in "${runs[@]}"; do
   dir=${run%|*}
   name=$(basename "$(dirname "$dir")")/$(basename "$dir")
@@ -367,14 +424,9 @@ for run in "${runs[@]}"; do
       if [ -z "$place" ]; then
         echo "the report names no place" >>"$out/log"
       else
-        # A place is an offset in the program that names it: the two programs may share one.
-        at="$(setting "$dir" program) $place"
-        [ "${place_of_check[$check]:-$place}" = "$place" ] ||
-          echo "check '$check' names $place here, ${place_of_check[$check]} elsewhere" >>"$out/log"
-        [ "${check_at_place[$at]:-$check}" = "$check" ] ||
-          echo "place $at is named by check '$check' and by '${check_at_place[$at]}'" >>"$out/log"
-        place_of_check[$check]=${place_of_check[$check]:-$place}
-        check_at_place[$at]=${check_at_place[$at]:-$check}
+        note_place "$check" "$(setting "$dir" program)" "$place" >>"$out/log"
+        [ -z "$places_file" ] ||
+          printf '%s\t%s\t%s\t%s\n' "$name" "$check" "$(setting "$dir" program)" "$place" >>"$places_file"
       fi
     fi
   fi
