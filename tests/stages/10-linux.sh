@@ -37,7 +37,7 @@ cmake --build build-bench -j"$(nproc)"
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
 source "$root/tests/stages/reproducible.sh"
-check_reproducible
+check_reproducible "$root/build-test"
 
 # Controls made wrong on purpose, one for each kind of comparison the checks above make: a
 # check weakened so that it passes one fails this stage.

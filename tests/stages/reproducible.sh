@@ -1,17 +1,20 @@
 # Shared by the stages: whether a Release build depends on where and when it is made.
 # Source it after lib.sh.
-#   check_reproducible
-# copies the working tree (the files git tracks or would add) to two folders at different
-# paths, builds gridgen and gridcount and their packages in each, the second some seconds
-# after the first, and compares the programs and the packages byte for byte (compare_builds). Both build
-# under umask 022, as dpkg-buildpackage does: the .deb's outer archive records the modes of
-# the three members CPack writes for it, which follow the umask (the modes inside the
-# packages do not; the package check makes them under umask 077).
+#   check_reproducible [BUILD_DIR]
+# copies the working tree (the files git tracks or would add) to a folder at another path,
+# builds gridgen and gridcount and their packages there, some time after BUILD_DIR's (a
+# Release build of the tree in place, whatever else it builds: its packages are made again
+# here), and compares the programs and the packages byte for byte (compare_builds). Without
+# BUILD_DIR a second copy at yet another path is built first. Each side makes its packages
+# under umask 022, as dpkg-buildpackage does: the .deb's outer archive records the modes of the
+# three members CPack writes for it, which follow the umask (the modes inside the packages do
+# not; the package check makes them under umask 077).
 
 check_reproducible() {
-  local work status=0 copy
+  local work status=0 copy one=${1:-}
   work=$(mktemp -d)
   local copies=("$work/one/gridtools" "$work/two/a/longer/path/src")
+  [ -z "$one" ] || copies=("${copies[1]}")
   for copy in "${copies[@]}"; do
     mkdir -p "$copy"
     (cd "$root" && git ls-files -z --cached --others --exclude-standard |
@@ -22,9 +25,15 @@ check_reproducible() {
       cd "$copy/build" && cpack >cpack.log 2>&1) ||
       { echo "FAIL: the build in $copy"; rm -rf "$work"; return 1; }
   done
-  compare_builds "${copies[0]}/build" "${copies[1]}/build" || status=1
+  if [ -n "$one" ]; then
+    (umask 0022 && cd "$one" && cpack >cpack.log 2>&1) ||
+      { cat "$one/cpack.log"; echo "FAIL: cpack in $one"; rm -rf "$work"; return 1; }
+  else
+    one=${copies[0]}/build
+  fi
+  compare_builds "$one" "${copies[-1]}/build" || status=1
   [ "$status" = 0 ] &&
-    echo "ok: two builds from different folders give the same $(build_outputs "${copies[0]}/build" | xargs)"
+    echo "ok: two builds from different folders give the same $(build_outputs "$one" | xargs)"
   rm -rf "$work"
   return $status
 }
