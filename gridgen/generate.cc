@@ -55,4 +55,19 @@ void GenerateTestFile(Grid& grid, RandomState& random, rt::TextWriter& out) {
   rt::IoTest();
 }
 
+void WriteTestFile(Grid& grid, char* buffer, std::size_t size) {
+  // A run that stops leaves the test file incomplete in any case, so a full buffer goes out
+  // whole, without the cost of keeping its lines whole.
+  rt::TextWriter test_file(buffer, size, rt::TextWriter::WriteOut::kWholeBuffer);
+  test_file.Create("trel.inp");
+  rt::IoTest();
+  // Where trel.inp replaces an older file, room set aside now saves the close the allocation
+  // of every block and the start of their write-out (bench/README.md).
+  test_file.ReserveSpace(kTestFileSize);
+  RandomState random;
+  GenerateTestFile(grid, random, test_file);
+  test_file.Close();
+  rt::IoTest();
+}
+
 }  // namespace gridgen

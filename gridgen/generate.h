@@ -2,6 +2,7 @@
 #ifndef GRIDGEN_GENERATE_H_
 #define GRIDGEN_GENERATE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gridgen/grid.h"
@@ -19,6 +20,10 @@ void GenerateCase(int number, Grid& grid, RandomState& random, rt::TextWriter& o
 
 // Appends all eleven cases and the terminator record to `out`, which stays open.
 void GenerateTestFile(Grid& grid, RandomState& random, rt::TextWriter& out);
+
+// gridgen's run between start-up and the normal end: creates "trel.inp" through a stream over
+// `buffer` and writes the whole test file to it. A failure ends the run with its report.
+void WriteTestFile(Grid& grid, char* buffer, std::size_t size);
 
 }  // namespace gridgen
 

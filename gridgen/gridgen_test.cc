@@ -93,10 +93,10 @@ TEST_F(GeneratedFile, EachCaseSizeAndStateAfterIt) {
     std::uint32_t state;
   };
   const Row kRows[] = {
-      {3, 17, 0x00000000},          {7, 47, 0x00000000},          {204, 320252, 0x85175C60},
-      {502, 1000522, 0xF6399F56},   {503, 1000531, 0x07F42C82},   {601, 520617, 0x07F42C82},
-      {1151, 6061169, 0x16727ACA},  {1101, 6061119, 0x90B8BC5E},  {1121, 3745036, 0x2174BAEE},
-      {750, 1525970, 0x2174BAEE},   {1650, 3935070, 0x2174BAEE},
+      {3, 17, 0x00000000},         {7, 47, 0x00000000},         {204, 320252, 0x85175C60},
+      {502, 1000522, 0xF6399F56},  {503, 1000531, 0x07F42C82},  {601, 520617, 0x07F42C82},
+      {1151, 6061169, 0x16727ACA}, {1101, 6061119, 0x90B8BC5E}, {1121, 3745036, 0x2174BAEE},
+      {750, 1525970, 0x2174BAEE},  {1650, 3935070, 0x2174BAEE},
   };
   std::size_t total = 0, lines = 0;
   for (int i = 0; i < kCaseCount; ++i) {
@@ -115,8 +115,8 @@ TEST_F(GeneratedFile, EachCaseSizeAndStateAfterIt) {
 
 TEST_F(GeneratedFile, FixedCasesExactBytes) {
   EXPECT_EQ(cases_[0].bytes, "1 1 1 1\r\n33\r\n33\r\n");
-  EXPECT_EQ(cases_[1].bytes, testutil::Lines({"2 2 3 4", "1 2", "2 1", "1 2 2", "1 2 1", "2 1 2",
-                                              "1 2 1"}));
+  EXPECT_EQ(cases_[1].bytes,
+            testutil::Lines({"2 2 3 4", "1 2", "2 1", "1 2 2", "1 2 1", "2 1 2", "1 2 1"}));
 }
 
 TEST_F(GeneratedFile, LexicalRules) {
@@ -130,7 +130,8 @@ TEST_F(GeneratedFile, LexicalRules) {
       for (std::size_t p = 0; p < line.size(); ++p) {
         bool starts_number = line[p] != ' ' && (p == 0 || line[p - 1] == ' ');
         bool multi_digit = p + 1 < line.size() && line[p + 1] != ' ';
-        ASSERT_FALSE(starts_number && line[p] == '0' && multi_digit) << "leading zero, case " << i + 1;
+        ASSERT_FALSE(starts_number && line[p] == '0' && multi_digit)
+            << "leading zero, case " << i + 1;
       }
     }
   }

@@ -1,7 +1,6 @@
 // gridgen: writes the test file "trel.inp", the same bytes on every run.
 #include "gridgen/generate.h"
 #include "runtime/command_line.h"
-#include "runtime/failure.h"
 #include "runtime/os.h"
 #include "runtime/program.h"
 
@@ -37,18 +36,6 @@ int main(int argc, char** argv) {
   const rt::Request request = rt::ReadRequest(argc, argv);
   if (request != rt::Request::kRun) rt::Answer(request, "gridgen", kUsage);
   os::PreferLargePages(&storage, sizeof(storage));
-  // A run that stops leaves the test file incomplete in any case, so a full buffer goes out
-  // whole, without the cost of keeping its lines whole.
-  rt::TextWriter test_file(storage.file_buffer, sizeof(storage.file_buffer),
-                           rt::TextWriter::WriteOut::kWholeBuffer);
-  test_file.Create("trel.inp");
-  rt::IoTest();
-  // Where trel.inp replaces an older file, room set aside now saves the close the allocation
-  // of every block and the start of their write-out (bench/README.md).
-  test_file.ReserveSpace(gridgen::kTestFileSize);
-  gridgen::RandomState random;
-  gridgen::GenerateTestFile(storage.grid, random, test_file);
-  test_file.Close();
-  rt::IoTest();
+  gridgen::WriteTestFile(storage.grid, storage.file_buffer, sizeof(storage.file_buffer));
   rt::Finish();
 }

@@ -26,6 +26,28 @@ struct Fault {
 long counts[kKindCount];
 Fault faults[kKindCount];
 bool throw_on_exit = false;
+std::string* captured = nullptr;
+
+// The files opened or created and not closed since, kNoFile where none; a run has a few.
+constexpr int kMostOpen = 16;
+File open_files[kMostOpen] = {kNoFile, kNoFile, kNoFile, kNoFile, kNoFile, kNoFile,
+                              kNoFile, kNoFile, kNoFile, kNoFile, kNoFile, kNoFile,
+                              kNoFile, kNoFile, kNoFile, kNoFile};
+
+void Opened(File file) {
+  for (File& slot : open_files) {
+    if (slot == kNoFile) {
+      slot = file;
+      return;
+    }
+  }
+}
+
+void Closed(File file) {
+  for (File& slot : open_files) {
+    if (slot == file) slot = kNoFile;
+  }
+}
 
 // Counts a call of `kind`; returns the code to fail it with, or kOk to let it through, and
 // how it fails.
@@ -106,6 +128,15 @@ long Count(Kind kind) { return counts[kind]; }
 
 void ThrowOnExit(bool on) { throw_on_exit = on; }
 
+void CaptureStandardOutput(std::string* into) { captured = into; }
+
+void CloseLeftOpen() {
+  for (File& slot : open_files) {
+    if (slot != kNoFile) (void)native::Close(slot);
+    slot = kNoFile;
+  }
+}
+
 }  // namespace fault
 
 }  // namespace os
@@ -119,12 +150,16 @@ void os::Start() {
 
 int os::OpenForReading(const char* name, File* file) {
   if (int code = fault::Injected(fault::kOpen)) return code;
-  return native::OpenForReading(name, file);
+  const int code = native::OpenForReading(name, file);
+  if (code == rt::kOk) fault::Opened(*file);
+  return code;
 }
 
 int os::CreateForWriting(const char* name, File* file) {
   if (int code = fault::Injected(fault::kCreate)) return code;
-  return native::CreateForWriting(name, file);
+  const int code = native::CreateForWriting(name, file);
+  if (code == rt::kOk) fault::Opened(*file);
+  return code;
 }
 
 int os::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
@@ -137,8 +172,17 @@ int os::Read(File file, void* buffer, std::size_t size, std::size_t* got) {
 
 int os::Write(File file, const void* buffer, std::size_t size) {
   fault::How how = fault::How::kRefused;
-  if (int code = fault::Injected(fault::kWrite, &how)) {
-    if (how == fault::How::kShort && size > 1) (void)native::Write(file, buffer, size - 1);
+  const int code = fault::Injected(fault::kWrite, &how);
+  // What reaches the file: all of it, none, or all but the last byte of a short write.
+  const std::size_t reaching = code == rt::kOk                         ? size
+                               : how == fault::How::kShort && size > 1 ? size - 1
+                                                                       : 0;
+  if (fault::captured != nullptr && file == os::StandardOutput()) {
+    fault::captured->append(static_cast<const char*>(buffer), reaching);
+    return code;
+  }
+  if (code != rt::kOk) {
+    if (reaching > 0) (void)native::Write(file, buffer, reaching);
     return code;
   }
   return native::Write(file, buffer, size);
@@ -152,6 +196,7 @@ int os::Truncate(File file, std::uint64_t length) {
 // A failed close still releases the file, as a real one does.
 int os::Close(File file) {
   int code = fault::Injected(fault::kClose);
+  fault::Closed(file);
   int closed = native::Close(file);
   return code != rt::kOk ? code : closed;
 }

@@ -10,6 +10,8 @@
 #ifndef TESTS_FAULT_INJECTING_OS_H_
 #define TESTS_FAULT_INJECTING_OS_H_
 
+#include <string>
+
 namespace os {
 namespace fault {
 
@@ -34,6 +36,16 @@ long Count(Kind kind);
 // Whether Exit throws testutil::ExitCalled rather than ending the process: a test's way to
 // see a run end.
 void ThrowOnExit(bool on);
+
+// With `into` set, what is written to standard output is appended there instead, faults
+// included (a short write leaves all but its last byte); nullptr writes it out again. For a
+// run inside the test's process, whose console the test reads.
+void CaptureStandardOutput(std::string* into);
+
+// Closes every file a run opened or created and left open, as the end of a process would,
+// without counting the closes. A run inside the test's process that a failure ended leaves
+// its files open.
+void CloseLeftOpen();
 
 }  // namespace fault
 }  // namespace os

@@ -1,9 +1,12 @@
-// Every I/O call of a whole run failed in turn, one per run, on the programs built over the
-// fault-injecting OS layer. A clean run counts the calls of each kind; then each call fails
-// with a code from a rotating list, and each run must end with exactly the report for that
-// code, status 1 and nothing after the report, leaving the test file as it was (gridcount)
-// and no more output than a prefix of the clean run's. A write fails in two ways: refused
-// outright, or cut short with the rest refused, which leaves part of it in the file.
+// Every I/O call of a whole run failed in turn, one per run, over the fault-injecting OS
+// layer. A clean run counts the calls of each kind; then each call fails with a code from a
+// rotating list, and each run must end with exactly the report for that code, status 1 and
+// nothing after the report, leaving the test file as it was (gridcount) and no more output
+// than a prefix of the clean run's. A write fails in two ways: refused outright, or cut short
+// with the rest refused, which leaves part of it in the file. The runs are the programs' own
+// runs called inside this process, the end of a run caught as it leaves; for each kind of
+// call the first fault is injected once more into the programs built over the layer, in a
+// process of their own, which proves the real end: status, report and files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "gridcount/driver.h"
+#include "gridgen/generate.h"
+#include "runtime/console.h"
+#include "runtime/os.h"
+#include "runtime/program.h"
 #include "tests/fault_injecting_os.h"
+#include "tests/runtime_test_hooks.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -89,9 +98,28 @@ std::size_t EchoCount(const std::string& console) {
   return echoes;
 }
 
+// The programs' fixed storage, as their main routines hold it.
+gridgen::Grid generator_grid;
+char generator_buffer[1024 * 1024];
+alignas(64) gridcount::Grids counter_grids;
+gridcount::PreparedCase counter_prepared;
+char counter_test_file_buffer[256 * 1024];
+char counter_solution_file_buffer[16 * 1024];
+
+void RunGridgen() {
+  gridgen::WriteTestFile(generator_grid, generator_buffer, sizeof(generator_buffer));
+}
+
+void RunGridcount() {
+  gridcount::RunCounterOnThisCpu({counter_grids, counter_prepared, counter_test_file_buffer,
+                                  sizeof(counter_test_file_buffer), counter_solution_file_buffer,
+                                  sizeof(counter_solution_file_buffer), rt::Console()});
+}
+
 struct Program {
   const char* name;
-  const char* path;
+  const char* path;   // the program built over the fault-injecting layer
+  void (*run)();      // its run between start-up and the normal end, in this process
   std::string input;  // trel.inp before the run; empty for gridgen
   const char* output_file;
   // Whether the output file may only ever hold whole lines; each write is then failed in
@@ -109,20 +137,68 @@ struct Outcome {
   std::vector<long> counts;  // calls made, by kind
 };
 
-// Runs `program` in a fresh folder with `fault` ("" for none).
-Outcome RunOnce(const Program& program, const std::string& fault) {
+// What a fault is: the nth call of kind `kind` fails with `code` in the way `how`; nth 0 for
+// none.
+struct FaultSpec {
+  int kind;
+  long nth;
+  int code;
+  os::fault::How how;
+
+  // As GRIDTOOLS_FAULT takes it, "" for none.
+  std::string Setting() const {
+    if (nth == 0) return "";
+    return std::string(kKindNames[kind]) + ":" + std::to_string(nth) + ":" + std::to_string(code) +
+           (how == os::fault::How::kShort ? ":short" : "");
+  }
+};
+
+// What the run left in its folder.
+void ReadWhatIsLeft(const Program& program, Outcome* out) {
+  out->exists = testutil::FileExists(program.output_file);
+  out->file = testutil::ReadFile(program.output_file);
+  out->input_changed = !program.input.empty() && testutil::ReadFile("trel.inp") != program.input;
+}
+
+// Runs `program` inside this process in a fresh folder with `fault`.
+Outcome RunInProcess(const Program& program, const FaultSpec& fault) {
+  testutil::ScopedTempDir dir;
+  if (!program.input.empty()) testutil::WriteFile("trel.inp", program.input);
+  Outcome out{-1, {}, false, {}, false, std::vector<long>(kKindCount, -1)};
+  os::fault::SetFault(static_cast<os::fault::Kind>(fault.kind), fault.nth, fault.code, fault.how);
+  os::fault::CaptureStandardOutput(&out.console);
+  os::fault::ThrowOnExit(true);
+  testutil::TakePendingError();
+  try {
+    rt::Start();
+    program.run();
+    rt::Finish();
+  } catch (const testutil::ExitCalled& exit) {
+    out.status = exit.status;
+  }
+  os::fault::ThrowOnExit(false);
+  os::fault::CaptureStandardOutput(nullptr);
+  os::fault::CloseLeftOpen();
+  for (int k = 0; k < kKindCount; ++k) {
+    out.counts[static_cast<std::size_t>(k)] = os::fault::Count(static_cast<os::fault::Kind>(k));
+  }
+  os::fault::SetFault(os::fault::kOpen, 0, 0);
+  testutil::TakePendingError();
+  ReadWhatIsLeft(program, &out);
+  return out;
+}
+
+// Runs `program` built over the fault-injecting layer as a process of its own, in a fresh
+// folder, with `fault`.
+Outcome RunAsProcess(const Program& program, const FaultSpec& fault) {
   testutil::ScopedTempDir dir;
   if (!program.input.empty()) testutil::WriteFile("trel.inp", program.input);
   const std::string counts_path = dir.path() + "/counts";
   std::vector<std::string> environment = {"GRIDTOOLS_FAULT_COUNTS=" + counts_path};
-  if (!fault.empty()) environment.push_back("GRIDTOOLS_FAULT=" + fault);
+  if (fault.nth != 0) environment.push_back("GRIDTOOLS_FAULT=" + fault.Setting());
   testutil::RunResult run = testutil::Run(program.path, false, environment);
-  Outcome out{run.exit_status,
-              run.output,
-              testutil::FileExists(program.output_file),
-              testutil::ReadFile(program.output_file),
-              !program.input.empty() && testutil::ReadFile("trel.inp") != program.input,
-              std::vector<long>(kKindCount, -1)};
+  Outcome out{run.exit_status, run.output, false, {}, false, std::vector<long>(kKindCount, -1)};
+  ReadWhatIsLeft(program, &out);
   const std::string text = testutil::ReadFile(counts_path);
   for (int k = 0; k < kKindCount; ++k) {
     const std::string key = std::string(kKindNames[k]) + "=";
@@ -141,14 +217,13 @@ bool Tried(const Program& program, int k, long n, os::fault::How how) {
   return program.whole_lines || (how == os::fault::How::kShort) == (n % 2 == 0);
 }
 
-// Runs `program` with `fault` on the nth call of kind `k` and checks what it left against
-// the clean run `good`.
-void CheckFault(const Program& program, const Outcome& good, int k, long n, int code,
-                const std::string& fault) {
-  const std::string path = program.path;
-  const std::string module = path.substr(path.rfind('/') + 1);
-  const std::string where = std::string(program.name) + " with " + fault;
-  const Outcome left = RunOnce(program, fault);
+// Checks what the run `left` with `fault` left against the clean run `good`; `module` is the
+// program name its report must give.
+void CheckFault(const Program& program, const Outcome& good, const FaultSpec& fault,
+                const Outcome& left, const std::string& module, const std::string& where) {
+  const int k = fault.kind;
+  const long n = fault.nth;
+  const int code = fault.code;
   EXPECT_EQ(left.status, 1) << where;
   EXPECT_GE(left.counts[static_cast<std::size_t>(k)], n) << where << ": never reached";
   std::string before;
@@ -176,11 +251,20 @@ void CheckFault(const Program& program, const Outcome& good, int k, long n, int 
   }
 }
 
-// Returns the number of faults injected.
+// The module name of the programs' reports: the program's file name, for a run inside this
+// process the test's own.
+std::string ModuleOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Returns the number of faults injected inside this process; each kind's first is injected
+// again into the program as a process of its own.
 int Sweep(const Program& program) {
-  const Outcome good = RunOnce(program, "");
+  const Outcome good = RunInProcess(program, {os::fault::kOpen, 0, 0, os::fault::How::kRefused});
   EXPECT_EQ(good.status, 0) << program.name << ": the clean run failed";
   EXPECT_TRUE(good.exists && !good.input_changed) << program.name;
+  const Outcome good_process =
+      RunAsProcess(program, {os::fault::kOpen, 0, 0, os::fault::How::kRefused});
+  EXPECT_EQ(good_process.status, 0) << program.name << ": the clean process failed";
+  EXPECT_EQ(good_process.file, good.file) << program.name << ": " << program.output_file;
   int injected = 0;
   for (int k = 0; k < kKindCount; ++k) {
     const long calls = good.counts[static_cast<std::size_t>(k)];
@@ -190,10 +274,13 @@ int Sweep(const Program& program) {
         if (!Tried(program, k, n, how)) continue;
         const int code =
             kCodes[static_cast<std::size_t>(injected++) % (sizeof(kCodes) / sizeof(int))];
-        const std::string fault = std::string(kKindNames[k]) + ":" + std::to_string(n) + ":" +
-                                  std::to_string(code) +
-                                  (how == os::fault::How::kShort ? ":short" : "");
-        CheckFault(program, good, k, n, code, fault);
+        const FaultSpec fault{k, n, code, how};
+        const std::string where = std::string(program.name) + " with " + fault.Setting();
+        CheckFault(program, good, fault, RunInProcess(program, fault), os::ProgramName(), where);
+        if (n == 1 && how == os::fault::How::kRefused) {
+          CheckFault(program, good_process, fault, RunAsProcess(program, fault),
+                     ModuleOf(program.path), where + ", in a process of its own");
+        }
       }
     }
   }
@@ -222,15 +309,15 @@ std::string SweepInput() {
 }
 
 TEST(FaultSweep, EveryCallOfGridgenFailedInTurn) {
-  int injected = Sweep({"gridgen", kGridgenFaults, "", "trel.inp", false});
+  int injected = Sweep({"gridgen", kGridgenFaults, RunGridgen, "", "trel.inp", false});
   std::printf("gridgen: %d injected faults\n", injected);
 }
 
 TEST(FaultSweep, EveryCallOfGridcountFailedInTurn) {
   const std::string kTwoCases = testutil::Lines({"1 1 1 1", "33", "33", "2 2 3 4", "1 2", "2 1",
                                                  "1 2 2", "1 2 1", "2 1 2", "1 2 1", "0 0 0 0"});
-  int injected = Sweep({"gridcount", kGridcountFaults, kTwoCases, "trel.sol", true});
-  injected += Sweep({"gridcount", kGridcountFaults, SweepInput(), "trel.sol", true});
+  int injected = Sweep({"gridcount", kGridcountFaults, RunGridcount, kTwoCases, "trel.sol", true});
+  injected += Sweep({"gridcount", kGridcountFaults, RunGridcount, SweepInput(), "trel.sol", true});
   std::printf("gridcount: %d injected faults\n", injected);
 }
 
