@@ -167,6 +167,7 @@ Outcome RunInProcess(const Program& program, const FaultSpec& fault) {
   Outcome out{-1, {}, false, {}, false, std::vector<long>(kKindCount, -1)};
   os::fault::SetFault(static_cast<os::fault::Kind>(fault.kind), fault.nth, fault.code, fault.how);
   os::fault::CaptureStandardOutput(&out.console);
+  // Left on for the whole test process (unit_main.cc), so that a run's end reaches the catch.
   os::fault::ThrowOnExit(true);
   testutil::TakePendingError();
   try {
@@ -176,7 +177,6 @@ Outcome RunInProcess(const Program& program, const FaultSpec& fault) {
   } catch (const testutil::ExitCalled& exit) {
     out.status = exit.status;
   }
-  os::fault::ThrowOnExit(false);
   os::fault::CaptureStandardOutput(nullptr);
   os::fault::CloseLeftOpen();
   for (int k = 0; k < kKindCount; ++k) {
@@ -251,6 +251,16 @@ void CheckFault(const Program& program, const Outcome& good, const FaultSpec& fa
   }
 }
 
+// Whether the runs go inside this process. Not on Windows: there a run's end thrown out
+// through the runtime's calls that never return came back to the catch with the sweep's own
+// registers wrong (a crash in gridgen's sweep, files seen missing in gridcount's), so each
+// run is a process of its own, as every run was before.
+#if defined(_WIN32)
+constexpr bool kInProcess = false;
+#else
+constexpr bool kInProcess = true;
+#endif
+
 // The module name of the programs' reports: the program's file name, for a run inside this
 // process the test's own.
 std::string ModuleOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -258,11 +268,11 @@ std::string ModuleOf(const std::string& path) { return path.substr(path.rfind('/
 // Returns the number of faults injected inside this process; each kind's first is injected
 // again into the program as a process of its own.
 int Sweep(const Program& program) {
-  const Outcome good = RunInProcess(program, {os::fault::kOpen, 0, 0, os::fault::How::kRefused});
+  const FaultSpec none = {os::fault::kOpen, 0, 0, os::fault::How::kRefused};
+  const Outcome good = kInProcess ? RunInProcess(program, none) : RunAsProcess(program, none);
   EXPECT_EQ(good.status, 0) << program.name << ": the clean run failed";
   EXPECT_TRUE(good.exists && !good.input_changed) << program.name;
-  const Outcome good_process =
-      RunAsProcess(program, {os::fault::kOpen, 0, 0, os::fault::How::kRefused});
+  const Outcome good_process = kInProcess ? RunAsProcess(program, none) : good;
   EXPECT_EQ(good_process.status, 0) << program.name << ": the clean process failed";
   EXPECT_EQ(good_process.file, good.file) << program.name << ": " << program.output_file;
   int injected = 0;
@@ -276,6 +286,11 @@ int Sweep(const Program& program) {
             kCodes[static_cast<std::size_t>(injected++) % (sizeof(kCodes) / sizeof(int))];
         const FaultSpec fault{k, n, code, how};
         const std::string where = std::string(program.name) + " with " + fault.Setting();
+        if (!kInProcess) {
+          CheckFault(program, good, fault, RunAsProcess(program, fault), ModuleOf(program.path),
+                     where);
+          continue;
+        }
         CheckFault(program, good, fault, RunInProcess(program, fault), os::ProgramName(), where);
         if (n == 1 && how == os::fault::How::kRefused) {
           CheckFault(program, good_process, fault, RunAsProcess(program, fault),
