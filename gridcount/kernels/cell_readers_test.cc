@@ -205,6 +205,53 @@ TEST_F(CellReadersTest, ReadAsTokenByTokenOnEachAwkwardKind) {
   }
 }
 
+// Rows as wide as the Image holds, 1000 to 1501 cells of one to three digits each, read by
+// every reader as the loader reads them: each must store exactly the values written. CPUs
+// without AVX2 read every cell token by token, rows far wider than the awkward texts above.
+TEST_F(CellReadersTest, ReadWideRowsAsWritten) {
+  for (const std::size_t width : {std::size_t{1000}, std::size_t{1250}, std::size_t{1501}}) {
+    constexpr int kRows = 3;
+    std::string text;
+    std::vector<std::uint8_t> want;
+    for (int r = 0; r < kRows; ++r) {
+      for (std::size_t c = 0; c < width; ++c) {
+        const auto value =
+            static_cast<std::uint8_t>((static_cast<std::size_t>(r) * 131 + c * 7) % 256);
+        want.push_back(value);
+        text += std::to_string(value) + (c + 1 < width ? " " : "\r\n");
+      }
+    }
+    testutil::WriteFile("in", text);
+    // A small buffer, refilled inside each row, and one as large as the program's, which holds
+    // a whole row, so that one call stores every cell of it.
+    for (const std::size_t capacity : {std::size_t{4096}, std::size_t{256 * 1024}})
+      for (const CellReader& reader : CellReadersUnderTest()) {
+        std::vector<char> buffer(capacity);
+        rt::TextReader in(buffer.data(), buffer.size(), reader.scan);
+        in.Open("in");
+        std::vector<std::uint8_t> got(want.size(), 0);
+        for (int r = 0; r < kRows; ++r) {
+          std::uint8_t* row = got.data() + static_cast<std::size_t>(r) * width;
+          for (std::size_t j = 0; j < width;) {
+            const std::size_t taken = in.ReadCells(row + j, width - j);
+            if (taken == 0) {
+              std::int32_t value = -1;
+              in.ReadInt(&value);
+              row[j++] = static_cast<std::uint8_t>(value);
+            }
+            j += taken;
+          }
+          in.SkipLine();
+        }
+        in.Close();
+        EXPECT_EQ(testutil::TakePendingError(), rt::kOk)
+            << reader.name << ", rows of " << width << ", buffer " << capacity;
+        EXPECT_EQ(got, want) << reader.name << " reads other values in rows of " << width
+                             << " cells through a buffer of " << capacity;
+      }
+  }
+}
+
 // What the reader itself would take at `p`: a plain number of one to nine digits after
 // blanks, ending before `end` in a byte that is no token byte. Null if not.
 const unsigned char* ShortNumberAt(const unsigned char* p, const unsigned char* end,
