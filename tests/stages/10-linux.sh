@@ -45,3 +45,4 @@ source "$root/tests/stages/controls.sh"
 bash tests/cases/controls.sh build-test
 check_package_controls build-test "$(dpkg --print-architecture)"
 check_reproducible_controls build-test build-dladdr
+if [ "$(uname -m)" = x86_64 ]; then check_x86_model_controls "$root/build-test"; fi

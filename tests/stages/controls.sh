@@ -3,6 +3,7 @@
 # lib.sh, packages.sh and reproducible.sh.
 #   check_package_controls BUILD_DIR DEB_ARCH
 #   check_reproducible_controls BUILD_DIR OTHER_BUILD_DIR
+#   check_x86_model_controls BUILD_DIR   (needs x86_models.sh too)
 
 # must_fail CONTROL REASON COMMAND...: COMMAND, a check, fails and says why in a line
 # "FAIL: ..." that matches the extended regular expression REASON.
@@ -121,5 +122,34 @@ check_reproducible_controls() {
   done < <(build_outputs "$one")
   [ "$status" = 0 ] && echo "ok: control two different builds fails: compare_builds tells apart their" \
     "$(build_outputs "$one" | xargs)"
+  return $status
+}
+
+# check_x86_model_controls BUILD_DIR: the x86 CPU-model check (x86_models.sh) must fail a
+# listing wrong in one way on one model, against the table the build's own tests recorded in
+# BUILD_DIR/test-facts, and a main job that ran natively rather than under the model.
+check_x86_model_controls() {
+  local build=$1 status=0 haswell="sse2 avx2 bmi1 bmi2 popcnt" no_bmi2="sse2 avx2 bmi1 popcnt"
+  kernels_table=$(cat "$build/test-facts/table")
+  readers_table=$(cat "$build/test-facts/cell_readers")
+  # The listing as it must be on Haswell, which the check passes.
+  kernels_listed=$(rows_for "$kernels_table" "$haswell")
+  kernels_reader=avx2
+  check_x86_listing Haswell "$haswell" >/dev/null ||
+    { echo "FAIL: control: check_x86_listing fails the right listing on Haswell"; status=1; }
+  local right=$kernels_listed
+  kernels_listed=${right/avx2 /}
+  must_fail "a kernel missing from Haswell's list" "should list" \
+    check_x86_listing Haswell "$haswell" || status=1
+  kernels_listed=$right
+  kernels_reader=token-by-token
+  must_fail "Haswell reading token by token" "should list" \
+    check_x86_listing Haswell "$haswell" || status=1
+  # A probe that ignored BMI2 would list Haswell's kernels on this model alone.
+  kernels_reader=avx2
+  must_fail "the AVX2 kernels listed without BMI2" "should list" \
+    check_x86_listing "Haswell,-bmi2" "$no_bmi2" || status=1
+  must_fail "the main job run natively" "did not pass under qemu-x86_64 -cpu Haswell" \
+    check_x86_main_job "$build" Haswell || status=1
   return $status
 }

@@ -32,22 +32,43 @@ rows_for() {
   echo "${out[*]}"
 }
 
-# check_x86_model BUILD_DIR MODEL SETS: the checks on one model.
-check_x86_model() {
-  local build=$1 model=$2 sets=$3 want_listed want_reader status=0
-  check_kernels "qemu-x86_64 -cpu $model" "$build/unit_tests" qemu-x86_64 -cpu "$model" || status=1
+# check_x86_listing MODEL SETS: what the kernel tests found on MODEL (kernels_listed,
+# kernels_reader, kernels_table, readers_table: check_kernels leaves them) is exactly the
+# table's rows whose sets are all among SETS, and the first such cell reader.
+check_x86_listing() {
+  local model=$1 sets=$2 want_listed want_reader
+  if [ -z "$kernels_table" ] || [ -z "$readers_table" ]; then
+    echo "FAIL: the tests on $model recorded no table"
+    return 1
+  fi
   want_listed=$(rows_for "$kernels_table" "$sets")
   want_reader=$(rows_for "$readers_table" "$sets")
   want_reader=${want_reader%% *}
-  if [ -z "$kernels_table" ] || [ -z "$readers_table" ]; then
-    echo "FAIL: the tests on $model recorded no table"
-    status=1
-  elif [ "$kernels_listed" != "$want_listed" ] || [ "$kernels_reader" != "$want_reader" ]; then
-    echo "FAIL: on $model ($sets) the table should list $want_listed and read with $want_reader"
-    status=1
+  if [ "$kernels_listed" != "$want_listed" ] || [ "$kernels_reader" != "$want_reader" ]; then
+    echo "FAIL: on $model ($sets) the table should list $want_listed and read with $want_reader, not $kernels_listed and $kernels_reader"
+    return 1
   fi
-  bash "$root/tests/cases/run.sh" --jobs 1 --only generated-file "$build" \
-    qemu-x86_64 -cpu "$model" | grep -v '^ok: ' || status=1
+}
+
+# check_x86_main_job BUILD_DIR MODEL PREFIX...: the main job's case (gridgen's file counted by
+# gridcount) through PREFIX, which must be the model's emulator: the bytes of a run counted
+# natively prove nothing about the model.
+check_x86_main_job() {
+  local build=$1 model=$2 said status=0
+  shift 2
+  said=$(bash "$root/tests/cases/run.sh" --jobs 1 --only generated-file "$build" "$@") || status=1
+  grep -v '^ok: ' <<<"$said" || true
+  grep -q " under qemu-x86_64 -cpu $model: 1 passed, 0 failed\$" <<<"$said" ||
+    { echo "FAIL: the main job did not pass under qemu-x86_64 -cpu $model"; status=1; }
+  return $status
+}
+
+# check_x86_model BUILD_DIR MODEL SETS: the checks on one model.
+check_x86_model() {
+  local build=$1 model=$2 sets=$3 status=0
+  check_kernels "qemu-x86_64 -cpu $model" "$build/unit_tests" qemu-x86_64 -cpu "$model" || status=1
+  check_x86_listing "$model" "$sets" || status=1
+  check_x86_main_job "$build" "$model" qemu-x86_64 -cpu "$model" || status=1
   return $status
 }
 
