@@ -65,6 +65,25 @@ for dir in "$cases_root"/controls/*/; do
     echo "ok: control $name fails: $(head -1 <<<"$said")"
   fi
 done
+# --keep-failed keeps a failed case's folder where it says, with the working folder, the
+# console, the exit status and what differed.
+kept_control=controls/status-differs
+output=$(bash "$cases_root/run.sh" "${options[@]}" --jobs 1 --keep-failed --set controls \
+  --only "$kept_control" "$@" 2>&1) || true
+kept=$(sed -n 's/^  kept in //p' <<<"$output")
+missing=
+for part in work console status log; do
+  [ -n "$kept" ] && [ -e "$kept/$part" ] || missing+=" $part"
+done
+if [ -n "$missing" ]; then
+  echo "FAIL: control --keep-failed: the kept folder '${kept:-none}' lacks:$missing"
+  sed 's/^/  | /' <<<"$output"
+  failed=$((failed + 1))
+else
+  echo "ok: control --keep-failed keeps $kept_control in $kept"
+fi
+[ -z "$kept" ] || { chmod -R u+rwX "$(dirname "$kept")" 2>/dev/null; rm -rf "$(dirname "$kept")"; }
+
 # The check of places across the shares that CTest runs side by side: two files whose places
 # break each rule once must fail, each for its reason.
 places=$(mktemp -d)
@@ -88,5 +107,6 @@ for control in "${place_controls[@]}"; do
 done
 rm -rf "$places"
 
-echo "${#reasons[@]} controls and ${#place_controls[@]} place controls against $1: $((${#reasons[@]} + ${#place_controls[@]} - failed)) failed as they must, $failed did not"
+controls=$((${#reasons[@]} + ${#place_controls[@]} + 1))
+echo "$controls controls against $1: $((controls - failed)) failed as they must, $failed did not"
 [ "$failed" = 0 ]
