@@ -341,9 +341,21 @@ for set in "${sets[@]}"; do
   done
 done
 if [ -n "$shard" ]; then
+  # The cases that make or count the whole generated file first, so that the shares take
+  # turns at them: under an emulator each takes as long as dozens of the others.
+  heavy=() light=()
+  for dir in "${case_dirs[@]}"; do
+    if compgen -G "$dir/expected/files/*.sha256" >/dev/null ||
+      { [ -f "$dir/setup" ] && grep -q 'tested gridgen' "$dir/setup"; }; then
+      heavy+=("$dir")
+    else
+      light+=("$dir")
+    fi
+  done
+  ordered=("${heavy[@]}" "${light[@]}")
   share=()
-  for i in "${!case_dirs[@]}"; do
-    [ $((i % ${shard#*/})) = $((${shard%/*} - 1)) ] && share+=("${case_dirs[$i]}")
+  for i in "${!ordered[@]}"; do
+    [ $((i % ${shard#*/})) = $((${shard%/*} - 1)) ] && share+=("${ordered[$i]}")
   done
   case_dirs=("${share[@]}")
 fi
