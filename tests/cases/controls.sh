@@ -16,8 +16,7 @@ if [ "${1:-}" = --suffix ]; then
 fi
 [ $# -ge 1 ] || { echo "usage: controls.sh [--suffix .exe] BIN_DIR [PREFIX...]" >&2; exit 2; }
 
-# Every control's reason: a line of run.sh that matches another control's reason than its own
-# shows a control wrong in more than one way.
+# Every control's reason, for the count.
 reasons=()
 for dir in "$cases_root"/controls/*/; do
   reasons+=("$(cat "$dir/reason")")
@@ -47,12 +46,9 @@ for dir in "$cases_root"/controls/*/; do
   elif ! head -1 <<<"$said" | grep -Eq -- "$reason"; then
     fault="run.sh failed it, but not first for the reason /$reason/"
   else
-    for other in "${reasons[@]}"; do
-      [ "$other" = "$reason" ] && continue
-      if grep -Ev -- "$reason" <<<"$said" | grep -Eq -- "$other"; then
-        fault="run.sh failed it for another reason too: /$other/"
-      fi
-    done
+    # Each line of its log that is not indented is one difference: all must be its own.
+    other=$(grep -v '^ ' <<<"$said" | grep -Ev -- "$reason" | head -1 || true)
+    [ -z "$other" ] || fault="run.sh failed it for another reason too: $other"
     for other in "${beside[@]}"; do
       grep -qxF "ok: $other" <<<"$output" || fault="the case $other beside it did not pass"
     done
@@ -65,6 +61,34 @@ for dir in "$cases_root"/controls/*/; do
     echo "ok: control $name fails: $(head -1 <<<"$said")"
   fi
 done
+# In a copy of the runner made below, the controls' check alone runs, on the copy's controls.
+if [ -n "${GRIDTOOLS_CONTROLS_COPY:-}" ]; then
+  echo "${#reasons[@]} controls against $1: $((${#reasons[@]} - failed)) failed as they must, $failed did not"
+  [ "$failed" = 0 ]
+  exit
+fi
+
+# The check above must reject a control wrong in two ways: in a copy of the runner, the one
+# control file-bytes-differ is made wrong a second way too, by another file listed with other
+# bytes, a difference that no control's reason names.
+copy=$(mktemp -d)
+mkdir -p "$copy/all" "$copy/controls"
+cp "$cases_root/run.sh" "$cases_root/controls.sh" "$copy/"
+cp -r "$cases_root/controls/file-bytes-differ" "$copy/controls/two-ways"
+printf 'as the run leaves it\n' >"$copy/controls/two-ways/input/variant.txt"
+printf 'as it is listed\n' >"$copy/controls/two-ways/expected/files/variant.txt"
+status=0
+output=$(GRIDTOOLS_CONTROLS_COPY=1 bash "$copy/controls.sh" "${options[@]}" "$@" 2>&1) || status=$?
+if [ "$status" = 1 ] &&
+  grep -q '^FAIL: control controls/two-ways: run.sh failed it for another reason too: variant\.txt differs' <<<"$output"; then
+  echo "ok: control a control wrong in two ways fails the controls' check: $(grep -m1 '^FAIL: control' <<<"$output")"
+else
+  echo "FAIL: control a control wrong in two ways: the controls' check ended with status $status"
+  sed 's/^/  | /' <<<"$output"
+  failed=$((failed + 1))
+fi
+rm -rf "$copy"
+
 # --keep-failed keeps a failed case's folder where it says, with the working folder, the
 # console, the exit status and what differed.
 kept_control=controls/status-differs
@@ -107,6 +131,6 @@ for control in "${place_controls[@]}"; do
 done
 rm -rf "$places"
 
-controls=$((${#reasons[@]} + ${#place_controls[@]} + 1))
+controls=$((${#reasons[@]} + ${#place_controls[@]} + 2))
 echo "$controls controls against $1: $((controls - failed)) failed as they must, $failed did not"
 [ "$failed" = 0 ]

@@ -104,6 +104,10 @@ fi
 # A folder whose path is longer than MAX_PATH (260) on Windows, for "from deep".
 deep_folder=$(printf 'a%.0s' {1..120})/$(printf 'b%.0s' {1..120})/$(printf 'c%.0s' {1..60})
 
+# A message of several lines as a case's log holds it: its first line says what differs, the
+# lines after it, indented, show it, so that each line that is not indented is one difference.
+logged() { sed '2,$s/^/  /'; }
+
 # The report's place differs between builds, and its module name carries the suffix: both
 # are masked, so that one expectation serves every build. A report that names another
 # module, or a place not of 8 upper-case hexadecimal digits, stays as it is and differs.
@@ -232,7 +236,7 @@ run_fed() {
     cmp -s <(shown "$dir" "$out/console") "$dir/expected/console.early" ||
       echo "more than the early console arrived before the rest of the input" >>"$out/log"
   else
-    echo "the early console did not arrive: $(od -c "$out/console" 2>/dev/null | head -5)" >>"$out/log"
+    echo "the early console did not arrive: $(od -c "$out/console" 2>/dev/null | head -5)" | logged >>"$out/log"
   fi
   touch "$out/go"
   wait "$program" || true
@@ -313,7 +317,8 @@ run_case() {
   shown "$dir" "$out/console" >"$out/console.shown"
   mask "$out/console.shown" >"$out/console.masked"
   cmp -s "$out/console.masked" "$dir/expected/console" ||
-    echo "console differs: $(diff <(od -c "$dir/expected/console") <(od -c "$out/console.masked") | head -6)" >>"$out/log"
+    echo "console differs: $(diff <(od -c "$dir/expected/console") <(od -c "$out/console.masked") | head -6)" |
+      logged >>"$out/log"
   chmod -R u+rwX "$work"
   check_files "$dir" "$work" "$out"
   place_of "$out/console" >"$out/place"
@@ -428,7 +433,7 @@ for run in "${runs[@]}"; do
   if [ -f "$out/timed-out" ]; then
     echo "did not end within $(cat "$out/timed-out") seconds and was stopped" >>"$out/log"
   elif [ ! -s "$out/status" ]; then
-    echo "the case did not run: $(tail -3 "$out/trace")" >>"$out/log"
+    echo "the case did not run: $(tail -3 "$out/trace")" | logged >>"$out/log"
   else
     check=$(setting "$dir" check)
     place=$(cat "$out/place")
