@@ -12,7 +12,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 if [ "${1:-}" = --quick ]; then
   source tests/stages/lib.sh
-  need_packages g++ cmake make libgtest-dev
+  need_packages g++ cmake make libgtest-dev libsimde-dev
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
   cmake --build build-test -j"$(nproc)"
   exec ctest --test-dir build-test --output-on-failure --no-tests=error -j"$(nproc)"

@@ -1,6 +1,7 @@
 #include "tests/test_cells_lanes64.h"
 
 #include "gridcount/kernels/cell_scan64.h"
+#include "tests/simde_kernels.h"
 
 namespace gridcount {
 namespace {
@@ -86,6 +87,9 @@ std::vector<CellReader> CellReadersUnderTest() {
   std::vector<CellReader> readers;
   for (const CellReader* reader : AvailableCellReaders()) readers.push_back(*reader);
   readers.insert(readers.end() - 1, kLanes64CellReader);
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  readers.insert(readers.end() - 1, SimdeAvx512CellReader());
+#endif
   return readers;
 }
 

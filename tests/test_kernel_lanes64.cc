@@ -3,6 +3,7 @@
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
+#include "tests/simde_kernels.h"
 
 namespace gridcount {
 namespace {
@@ -65,6 +66,9 @@ std::vector<Kernel> KernelsUnderTest() {
   std::vector<Kernel> kernels;
   for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
   kernels.insert(kernels.end() - 1, kLanes64Kernel);
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  kernels.insert(kernels.end() - 1, SimdeAvx512Kernel());
+#endif
   return kernels;
 }
 

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
-# among those checked, here and on x86 CPU models under qemu-user; the programs built to find
+# among those checked, and on x86-64 the AVX-512 kernel built over SIMDe too, here and on x86 CPU models under qemu-user; the programs built to find
 # their image's start through the dynamic loader (dladdr) instead of the linker's symbol,
 # against the end-to-end cases, whose failure reports must each name their check's own place;
 # the installed programs and packages (lintian, the manual pages), the .deb's own programs,
 # which share the C library where the others carry it, doing the main job; two builds from
 # different folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages g++ cmake make libgtest-dev dpkg-dev lintian man-db groff-base
+need_packages g++ cmake make libgtest-dev libsimde-dev dpkg-dev lintian man-db groff-base
 cd "$root"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
 cmake --build build-test -j"$(nproc)"
 rm -rf build-test/test-facts
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
 check_kernel_facts Linux build-test/test-facts
+# On x86-64 the AVX-512 kernel's own code runs over SIMDe whatever the CPU has.
+if [ "$(uname -m)" = x86_64 ] && ! grep -qF 'avx512-blocks (SIMDe)' build-test/test-facts/checked; then
+  echo "FAIL: the tests did not check the AVX-512 kernel built over SIMDe"
+  exit 1
+fi
 
 # The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2 with and without BMI2.
 if [ "$(uname -m)" = x86_64 ]; then

@@ -3,7 +3,7 @@
 # report fails the stage: in a test, in a program that a test runs (whose standard error the
 # test does not keep), anywhere.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages clang libclang-rt-14-dev cmake make libgtest-dev
+need_packages clang libclang-rt-14-dev cmake make libgtest-dev libsimde-dev
 cd "$root"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,7 +5,7 @@
 # the cell readers. An input that fails is kept in fuzz-artifacts/; add it to
 # tests/fuzz/regressions/ (or tests/fuzz/read_cells_corpus/), where ctest replays it from then on.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-need_packages clang libclang-rt-14-dev cmake make
+need_packages clang libclang-rt-14-dev cmake make libsimde-dev
 cd "$root"
 seconds=${FUZZ_SECONDS:-100}
 read_cells_seconds=${READ_CELLS_FUZZ_SECONDS:-60}
