@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
 # among those checked, and on x86-64 the AVX-512 kernel built over SIMDe too, here and on x86
-# CPU models under qemu-user; the programs built to find their image's start through the dynamic loader (dladdr) instead of the linker's symbol,
-# against the end-to-end cases, whose failure reports must each name their check's own place;
-# the installed programs and packages (lintian, the manual pages), the .deb's own programs,
-# which share the C library where the others carry it, doing the main job; two builds from
-# different folders give the same bytes.
+# CPU models under qemu-user; the programs built to find their image's start through the
+# dynamic loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
+# failure reports must each name their check's own place; the installed programs and packages
+# (lintian, the manual pages), the .deb's own programs, which share the C library where the
+# others carry it, doing the main job; two builds from different folders give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev libsimde-dev dpkg-dev lintian man-db groff-base
 cd "$root"
