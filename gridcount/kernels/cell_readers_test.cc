@@ -268,6 +268,13 @@ const unsigned char* ShortNumberAt(const unsigned char* p, const unsigned char* 
 // A scanner takes only what the reader would, stops just after the last token it takes, never
 // stores more cells than asked for, and on plain text leaves no more than a window's worth.
 TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
+  // Named for the test stages, so that a run on another system shows what the cell reader
+  // tests check there.
+  std::string names;
+  for (const CellReader& reader : CellReadersUnderTest()) {
+    names += (names.empty() ? "" : ", ") + std::string(reader.name);
+  }
+  testutil::RecordFact("readers_checked", names);
   std::mt19937 random(7);
   std::vector<std::string> texts, plain;
   for (int i = 0; i < 60; ++i) texts.push_back(AwkwardText(random));

@@ -87,6 +87,7 @@ check_kernel_facts() {
   counted=$(fact counted_with)
   echo "kernels on $name: the table lists: ${kernels_listed:-none}; the tests checked: ${checked:-none}"
   echo "  the program counted with (Pattern width:kernel): ${counted:-none}; it reads cells with: ${kernels_reader:-none}"
+  echo "  the cell reader tests checked: $(fact readers_checked)"
   [ -n "$kernels_listed" ] || { echo "FAIL: no kernel listed on $name"; status=1; }
   [ -n "$kernels_reader" ] || { echo "FAIL: no cell reader chosen on $name"; status=1; }
   [ -n "$counted" ] || { echo "FAIL: the program's run counted nothing on $name"; status=1; }
