@@ -135,20 +135,27 @@ check_x86_model_controls() {
   # The listing as it must be on Haswell, which the check passes.
   kernels_listed=$(rows_for "$kernels_table" "$haswell")
   kernels_reader=avx2
-  check_x86_listing Haswell "$haswell" >/dev/null ||
+  check_x86_listing Haswell "$haswell" vector >/dev/null ||
     { echo "FAIL: control: check_x86_listing fails the right listing on Haswell"; status=1; }
   local right=$kernels_listed
   kernels_listed=${right/avx2 /}
   must_fail "a kernel missing from Haswell's list" "should list" \
-    check_x86_listing Haswell "$haswell" || status=1
+    check_x86_listing Haswell "$haswell" vector || status=1
   kernels_listed=$right
   kernels_reader=token-by-token
   must_fail "Haswell reading token by token" "should list" \
-    check_x86_listing Haswell "$haswell" || status=1
+    check_x86_listing Haswell "$haswell" vector || status=1
+  # A table without the AVX2 scanner: its rows agree with what it lists, but Haswell would read
+  # token by token.
+  local readers=$readers_table
+  readers_table=$(sed 's/avx2=[^ ]* //' <<<"$readers")
+  must_fail "a table without the AVX2 scanner" "reads cells with token-by-token, where it must read vector" \
+    check_x86_listing Haswell "$haswell" vector || status=1
+  readers_table=$readers
   # A probe that ignored BMI2 would list Haswell's kernels on this model alone.
   kernels_reader=avx2
   must_fail "the AVX2 kernels listed without BMI2" "should list" \
-    check_x86_listing "Haswell,-bmi2" "$no_bmi2" || status=1
+    check_x86_listing "Haswell,-bmi2" "$no_bmi2" token-by-token || status=1
   must_fail "the main job run natively" "did not pass under qemu-x86_64 -cpu Haswell" \
     check_x86_main_job "$build" Haswell || status=1
   return $status

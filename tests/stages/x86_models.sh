@@ -10,12 +10,14 @@
 #   check_x86_models BUILD_DIR
 # Needs lib.sh.
 
-# model | the instruction sets it has, by the tests' names
+# model | the instruction sets it has, by the tests' names | how it must read cells: with a
+# vector scanner, or token by token (a table without a scanner for the model's sets would
+# otherwise pass, its own rows being all it is checked against)
 x86_models=(
-  "qemu64|sse2"
-  "Nehalem|sse2 popcnt"                    # up to SSE4.2 and POPCNT, no AVX
-  "Haswell|sse2 avx2 bmi1 bmi2 popcnt"
-  "Haswell,-bmi2|sse2 avx2 bmi1 popcnt"
+  "qemu64|sse2|token-by-token"
+  "Nehalem|sse2 popcnt|token-by-token"                   # up to SSE4.2 and POPCNT, no AVX
+  "Haswell|sse2 avx2 bmi1 bmi2 popcnt|vector"
+  "Haswell,-bmi2|sse2 avx2 bmi1 popcnt|token-by-token"
 )
 
 # rows_for TABLE SETS: the names of the rows of TABLE ("name=set,set ...") whose sets are all
@@ -32,11 +34,12 @@ rows_for() {
   echo "${out[*]}"
 }
 
-# check_x86_listing MODEL SETS: what the kernel tests found on MODEL (kernels_listed,
+# check_x86_listing MODEL SETS READS: what the kernel tests found on MODEL (kernels_listed,
 # kernels_reader, kernels_table, readers_table: check_kernels leaves them) is exactly the
-# table's rows whose sets are all among SETS, and the first such cell reader.
+# table's rows whose sets are all among SETS, and the first such cell reader, which reads as
+# READS says (vector or token-by-token).
 check_x86_listing() {
-  local model=$1 sets=$2 want_listed want_reader
+  local model=$1 sets=$2 reads=$3 want_listed want_reader
   if [ -z "$kernels_table" ] || [ -z "$readers_table" ]; then
     echo "FAIL: the tests on $model recorded no table"
     return 1
@@ -46,6 +49,13 @@ check_x86_listing() {
   want_reader=${want_reader%% *}
   if [ "$kernels_listed" != "$want_listed" ] || [ "$kernels_reader" != "$want_reader" ]; then
     echo "FAIL: on $model ($sets) the table should list $want_listed and read with $want_reader, not $kernels_listed and $kernels_reader"
+    return 1
+  fi
+  local by_vector=yes
+  [ "$kernels_reader" != token-by-token ] || by_vector=no
+  if { [ "$reads" = vector ] && [ "$by_vector" = no ]; } ||
+    { [ "$reads" != vector ] && [ "$by_vector" = yes ]; }; then
+    echo "FAIL: on $model the table reads cells with $kernels_reader, where it must read $reads"
     return 1
   fi
 }
@@ -63,23 +73,24 @@ check_x86_main_job() {
   return $status
 }
 
-# check_x86_model BUILD_DIR MODEL SETS: the checks on one model.
+# check_x86_model BUILD_DIR MODEL SETS READS: the checks on one model.
 check_x86_model() {
-  local build=$1 model=$2 sets=$3 status=0
+  local build=$1 model=$2 sets=$3 reads=$4 status=0
   check_kernels "qemu-x86_64 -cpu $model" "$build/unit_tests" qemu-x86_64 -cpu "$model" || status=1
-  check_x86_listing "$model" "$sets" || status=1
+  check_x86_listing "$model" "$sets" "$reads" || status=1
   check_x86_main_job "$build" "$model" qemu-x86_64 -cpu "$model" || status=1
   return $status
 }
 
 # The models run side by side, each printing when it is done, in the table's order.
 check_x86_models() {
-  local build=$1 row model sets logs status=0 i=0
+  local build=$1 row model sets reads logs status=0 i=0
   logs=$(mktemp -d)
   local pids=()
   for row in "${x86_models[@]}"; do
-    IFS='|' read -r model sets <<<"$row"
-    check_x86_model "$build" "$model" "$sets" >"$logs/$i" 2>&1 &
+    IFS='|' read -r model sets reads <<<"$row"
+    reads=${reads%% *}
+    check_x86_model "$build" "$model" "$sets" "$reads" >"$logs/$i" 2>&1 &
     pids+=($!)
     i=$((i + 1))
   done
