@@ -232,7 +232,7 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
   Block block = whole;
   ProbePolicy::FirstStages first = whole_first;
   std::uint64_t failed[kRows][kVecs];
-  std::uint32_t undecided_rows = FailedLanes<V, kVecs>(block, failed);
+  const std::uint32_t undecided_rows = FailedLanes<V, kVecs>(block, failed);
   int top = 0;
   if (block.foreign_failed != nullptr) {
     const BlockPlan::Part part = plan.Cover(undecided_rows);
@@ -243,7 +243,14 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
       block.foreign_failed += static_cast<std::ptrdiff_t>(top) * kAnchorWords;
       block.rows = part.rows;
       for (std::int32_t& stage : first.stage) stage = stage == kNone ? kNone : stage - top;
-      undecided_rows = FailedLanes<V, kVecs>(block, failed);
+        // The covered rows' lanes move up; the rows after them take no part.
+#pragma GCC unroll 8
+      for (int a = 0; a < kRows; ++a) {
+#pragma GCC unroll 8
+        for (int k = 0; k < kVecs; ++k) {
+          failed[a][k] = a < part.rows ? failed[a + top][k] : ~std::uint64_t{0};
+        }
+      }
     }
   }
   const int rows = block.rows;

@@ -89,7 +89,6 @@ check_x86_models() {
   local pids=()
   for row in "${x86_models[@]}"; do
     IFS='|' read -r model sets reads <<<"$row"
-    reads=${reads%% *}
     check_x86_model "$build" "$model" "$sets" "$reads" >"$logs/$i" 2>&1 &
     pids+=($!)
     i=$((i + 1))
