@@ -60,6 +60,28 @@ std::string NamesAndNeeds(const RowList<Row>& table) {
   return text;
 }
 
+// The lists as they must be, written out here rather than read from them, so that a row
+// dropped from a list, or two rows swapped, fails on any CPU.
+TEST(KernelTable, ListsTheArchitecturesKernelsAndReadersInPriorityOrder) {
+  std::string kernels = "scalar";
+  std::string readers = "token-by-token";
+  if (GRIDTOOLS_VECTOR_KERNELS) {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+    kernels = "avx512-blocks avx2-blocks avx2 sse2 scalar";
+    readers = "avx512-vbmi2 avx2 token-by-token";
+#elif defined(__aarch64__)
+    kernels = "neon-blocks scalar";
+#endif
+  }
+  const KernelList table = TableKernels();
+  EXPECT_EQ(Names(std::vector<const Kernel*>(table.begin(), table.end())), kernels);
+  std::string names;
+  for (const CellReader* reader : TableCellReaders()) {
+    names += (names.empty() ? "" : " ") + std::string(reader->name);
+  }
+  EXPECT_EQ(names, readers);
+}
+
 TEST(KernelTable, EndsWithTheScalarReference) {
   const KernelList table = TableKernels();
   ASSERT_GE(table.size, 1);
