@@ -44,13 +44,13 @@ else()
   endfunction()
   gridtools_gzip(docs/gridgen.1 man/gridgen.1.gz)
   gridtools_gzip(docs/gridcount.1 man/gridcount.1.gz)
-  gridtools_gzip(packaging/changelog doc/changelog.gz)
+  gridtools_gzip(debian/changelog doc/changelog.gz)
   gridtools_gzip(README.md doc/README.md.gz)
   gridtools_gzip(docs/failures.md doc/failures.md.gz)
   install(FILES ${GRIDTOOLS_PACKAGING_DIR}/man/gridgen.1.gz
                 ${GRIDTOOLS_PACKAGING_DIR}/man/gridcount.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/copyright ${GRIDTOOLS_PACKAGING_DIR}/doc/changelog.gz
+  install(FILES debian/copyright ${GRIDTOOLS_PACKAGING_DIR}/doc/changelog.gz
                 ${GRIDTOOLS_PACKAGING_DIR}/doc/README.md.gz
                 ${GRIDTOOLS_PACKAGING_DIR}/doc/failures.md.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -83,7 +83,7 @@ set(CPACK_STRIP_FILES ON)
 # README and LICENSE at the top of the .tar.gz and works out a cross build's dependencies,
 # once the files are staged.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/cpack_pre_build.cmake)
-set(CPACK_GRIDTOOLS_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
+set(CPACK_GRIDTOOLS_CHANGELOG ${CMAKE_SOURCE_DIR}/debian/changelog)
 # An archive unpacks into one folder named as the archive is.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 if(WIN32)
@@ -102,6 +102,11 @@ else()
   set(GRIDTOOLS_DEB_ARCH_s390x s390x)
   set(GRIDTOOLS_DEB_ARCH_i686 i386)
   set(GRIDTOOLS_DEB_ARCH_i386 i386)
+  set(GRIDTOOLS_DEB_ARCH_riscv64 riscv64)
+  set(GRIDTOOLS_DEB_ARCH_ppc64le ppc64el)
+  # 32-bit ARM with the hard-float calling convention, the only one our toolchains build for.
+  set(GRIDTOOLS_DEB_ARCH_armv7l armhf)
+  set(GRIDTOOLS_DEB_ARCH_arm armhf)
   if(DEFINED GRIDTOOLS_DEB_ARCH_${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GRIDTOOLS_DEB_ARCH_${CMAKE_SYSTEM_PROCESSOR}})
   endif()

@@ -201,7 +201,7 @@ check_deb() {
   rm -rf "$unpacked"
 
   local epoch stamps
-  epoch=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)}
+  epoch=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)}
   stamps=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{ print $4 " " $5 }' | sort -u)
   [ "$stamps" = "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ] ||
     { echo "FAIL: $deb's files are stamped $stamps, not with the changelog's date"; status=1; }

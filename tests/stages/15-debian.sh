@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian source package (debian/), built as Debian's build machines build it: dpkg-buildpackage
+# from a copy of the working tree, with the build type None, the flags of dpkg-buildflags and
+# the native suite run by dh_auto_test; lintian on the .changes (source and binary packages)
+# without an error or a warning; the binary package checked as the CPack one is, and the same
+# bytes again from a second build at another path that skips the tests (nocheck); then the
+# package's autopkgtest, against the package installed on this machine (autopkgtest's null
+# server), which removes it again afterwards.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+need_packages g++ cmake make dpkg-dev debhelper libgtest-dev googletest lintian man-db \
+  groff-base autopkgtest
+arch=$(dpkg --print-architecture)
+[ "$arch" != amd64 ] || need_packages libsimde-dev
+cd "$root"
+version=$(dpkg-parsechangelog -S Version)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# build_source_package DIR [DPKG_BUILDPACKAGE_OPTION...]: the working tree (the files git
+# tracks or would add) copied to DIR/gridtools-VERSION and built there; the results land in DIR.
+build_source_package() {
+  local dir=$1 src=$1/gridtools-$version
+  shift
+  mkdir -p "$src"
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$src"
+  (cd "$src" && dpkg-buildpackage -us -uc "$@") >"$dir/build.log" 2>&1 ||
+    { tail -n 60 "$dir/build.log"; echo "FAIL: dpkg-buildpackage $* in $src"; return 1; }
+}
+
+status=0
+build_source_package "$work/one"
+echo "built: $(cd "$work/one" && ls -- *.dsc *.changes *.deb | xargs)"
+sed -n '/tests passed, /p; /^Total Test time/p' "$work/one/build.log"
+grep -q '100% tests passed' "$work/one/build.log" || { echo "FAIL: dh_auto_test ran no passing suite"; status=1; }
+changes=$work/one/gridtools_${version}_${arch}.changes
+deb=$work/one/gridtools_${version}_${arch}.deb
+check_lintian "$changes" || status=1
+check_deb "$deb" || status=1
+check_deb_name "$deb" "$arch" || status=1
+for program in gridgen gridcount; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/bin/$program" >"$work/$program"
+  [ -n "$(interpreter "$work/$program")" ] ||
+    { echo "FAIL: the package's $program does not share the C library"; status=1; }
+done
+
+# The same binary packages from another folder, built without the tests.
+DEB_BUILD_OPTIONS=nocheck build_source_package "$work/two/at/another/path" -b || status=1
+for built in "$work"/one/*.deb; do
+  if cmp -s "$built" "$work/two/at/another/path/$(basename "$built")"; then
+    echo "ok: $(basename "$built") has the same bytes from both builds"
+  else
+    echo "FAIL: $(basename "$built") differs between two builds"
+    status=1
+  fi
+done
+
+# autopkgtest installs the package here, so it must not replace one that is installed.
+if [ -n "$(missing_packages gridtools)" ]; then
+  # It installs through apt and dpkg: one at a time with the stages' own installs.
+  (flock 9 && autopkgtest --output-dir "$work/autopkgtest" "$changes" -- null) \
+    9>/tmp/gridtools-apt.lock >"$work/autopkgtest.log" 2>&1 ||
+    { cat "$work/autopkgtest.log"; echo "FAIL: autopkgtest"; status=1; }
+  cat "$work/autopkgtest/summary" 2>/dev/null || true
+  (flock 9 && dpkg --purge gridtools >/dev/null) 9>/tmp/gridtools-apt.lock ||
+    { echo "FAIL: the tested package could not be removed again"; status=1; }
+else
+  echo "FAIL: gridtools is installed on this machine: autopkgtest would replace it"
+  status=1
+fi
+[ "$status" = 0 ] && echo "all Debian package checks passed"
+exit $status
