@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The Debian source package (debian/), built as Debian's build machines build it: dpkg-buildpackage
-# from a copy of the working tree, with the build type None, the flags of dpkg-buildflags and
-# the native suite run by dh_auto_test; lintian on the .changes (source and binary packages)
-# without an error or a warning; the binary package checked as the CPack one is, and the same
-# bytes again from a second build at another path that skips the tests (nocheck); then the
-# package's autopkgtest, against the package installed on this machine (autopkgtest's null
-# server), which removes it again afterwards.
+# The Debian source package (debian/), built as Debian's build machines build it:
+# dpkg-buildpackage from a copy of the working tree, without a network, with the build type
+# None, the flags of dpkg-buildflags and the native suite run by dh_auto_test; lintian on the
+# .changes (source and binary packages) without an error or a warning; the binary package
+# checked as the CPack one is, and the same bytes again from a second build at another path
+# that skips the tests (nocheck); then the package's autopkgtest, against the package
+# installed on this machine (autopkgtest's null server), which removes it again afterwards.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 need_packages g++ cmake make dpkg-dev debhelper libgtest-dev googletest lintian man-db \
@@ -17,6 +17,15 @@ version=$(dpkg-parsechangelog -S Version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Debian builds its packages without a network: so do these, where this machine lets a
+# process have a network namespace of its own (which has none).
+offline=
+if unshare -n true 2>/dev/null; then
+  offline="unshare -n"
+else
+  echo "no network namespace here: the package builds with the network this machine has"
+fi
+
 # build_source_package DIR [DPKG_BUILDPACKAGE_OPTION...]: the working tree (the files git
 # tracks or would add) copied to DIR/gridtools-VERSION and built there; the results land in DIR.
 build_source_package() {
@@ -25,7 +34,7 @@ build_source_package() {
   mkdir -p "$src"
   git ls-files -z --cached --others --exclude-standard |
     tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$src"
-  (cd "$src" && dpkg-buildpackage -us -uc "$@") >"$dir/build.log" 2>&1 ||
+  (cd "$src" && $offline dpkg-buildpackage -us -uc "$@") >"$dir/build.log" 2>&1 ||
     { tail -n 60 "$dir/build.log"; echo "FAIL: dpkg-buildpackage $* in $src"; return 1; }
 }
 
