@@ -3,7 +3,7 @@
 # machine whose char is unsigned, with the portable kernels, and the same bytes as the
 # x86-64 programs. Built again as a 32-bit system on an AArch64 kernel sees itself (its
 # processor named aarch64), the programs are the same, byte for byte: AArch64's NEON kernel
-# is not theirs.
+# is not theirs, and the .deb is still armhf's.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest qemu-user g++-arm-linux-gnueabihf
 cross_stage armhf cmake/arm-linux-gnueabihf.cmake armhf
@@ -17,4 +17,6 @@ for program in gridgen gridcount; do
   cmp -s "build-armhf/$program" "$on_aarch64/$program" ||
     { echo "FAIL: $program built as on an AArch64 kernel is not the suite's"; exit 1; }
 done
-echo "ok: the programs built as on an AArch64 kernel are the suite's, byte for byte"
+grep -qxF 'set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "armhf")' "$on_aarch64/CPackConfig.cmake" ||
+  { echo "FAIL: the .deb built as on an AArch64 kernel is not for armhf"; exit 1; }
+echo "ok: the programs built as on an AArch64 kernel are the suite's, byte for byte, and its .deb is for armhf"
