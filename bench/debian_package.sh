@@ -7,12 +7,11 @@
 # package/Release per program and file (mean and least times).
 #   bash bench/debian_package.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$root/tests/stages/lib.sh"
 command -v dpkg-buildpackage >/dev/null || { echo "missing dpkg-buildpackage: apt-get install dpkg-dev debhelper" >&2; exit 2; }
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 src=$work/deb/gridtools-$version
-mkdir -p "$src"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard |
-  tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$src"
+copy_work_tree "$src"
 (cd "$src" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
   { tail -n 40 "$work/deb/build.log"; echo "dpkg-buildpackage failed" >&2; exit 1; }
 dpkg-deb -x "$work/deb/gridtools_${version}_$(dpkg --print-architecture).deb" "$work/deb/root"

@@ -4,5 +4,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(GRIDTOOLS_TRIPLET aarch64-linux-gnu)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH arm64)
 set(GRIDTOOLS_QEMU qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -11,5 +11,7 @@ if(NOT CMAKE_SYSTEM_PROCESSOR)
   set(CMAKE_SYSTEM_PROCESSOR armv7l)
 endif()
 set(GRIDTOOLS_TRIPLET arm-linux-gnueabihf)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH armhf)
 set(GRIDTOOLS_QEMU qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

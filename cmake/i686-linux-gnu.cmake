@@ -10,6 +10,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(GRIDTOOLS_TRIPLET i686-linux-gnu)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH i386)
 
 # Asked once, when the build folder is configured; the checks CMake compiles inherit it.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GRIDTOOLS_I686_NATIVE)

@@ -5,5 +5,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(GRIDTOOLS_TRIPLET powerpc64le-linux-gnu)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH ppc64el)
 set(GRIDTOOLS_QEMU qemu-ppc64le)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

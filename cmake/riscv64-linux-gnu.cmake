@@ -5,5 +5,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(GRIDTOOLS_TRIPLET riscv64-linux-gnu)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH riscv64)
 set(GRIDTOOLS_QEMU qemu-riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -4,5 +4,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(GRIDTOOLS_TRIPLET s390x-linux-gnu)
+# Debian's name for the machine, which its .deb carries.
+set(GRIDTOOLS_DEB_ARCH s390x)
 set(GRIDTOOLS_QEMU qemu-s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -94,35 +94,21 @@ else()
   set(CPACK_GRIDTOOLS_ARCHIVE_TOP_FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # Debian's name for the machine: CPack asks dpkg on a native build; a cross build must say
-  # it, from the processor its toolchain file names.
-  set(GRIDTOOLS_DEB_ARCH_aarch64 arm64)
-  set(GRIDTOOLS_DEB_ARCH_arm64 arm64)
-  set(GRIDTOOLS_DEB_ARCH_x86_64 amd64)
-  set(GRIDTOOLS_DEB_ARCH_AMD64 amd64)
-  set(GRIDTOOLS_DEB_ARCH_s390x s390x)
-  set(GRIDTOOLS_DEB_ARCH_i686 i386)
-  set(GRIDTOOLS_DEB_ARCH_i386 i386)
-  set(GRIDTOOLS_DEB_ARCH_riscv64 riscv64)
-  set(GRIDTOOLS_DEB_ARCH_ppc64le ppc64el)
-  # 32-bit ARM with the hard-float calling convention, the only one our toolchains build for;
-  # such a system on an AArch64 kernel may name its processor armv8l or aarch64.
-  set(GRIDTOOLS_DEB_ARCH_armv7l armhf)
-  set(GRIDTOOLS_DEB_ARCH_armv8l armhf)
-  set(GRIDTOOLS_DEB_ARCH_arm armhf)
-  if(CMAKE_CROSSCOMPILING)
-    set(deb_arch ${GRIDTOOLS_DEB_ARCH_${CMAKE_SYSTEM_PROCESSOR}})
-    if(deb_arch STREQUAL "arm64" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-      set(deb_arch armhf)
+  # Debian's name for the machine: a cross build's toolchain file names it, a native build
+  # asks dpkg. Without a name no .deb is made: it would be named for the wrong machine.
+  if(NOT GRIDTOOLS_DEB_ARCH AND NOT CMAKE_CROSSCOMPILING)
+    find_program(GRIDTOOLS_DPKG dpkg)
+    if(GRIDTOOLS_DPKG)
+      execute_process(COMMAND ${GRIDTOOLS_DPKG} --print-architecture
+                      OUTPUT_VARIABLE GRIDTOOLS_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
     endif()
-    if(deb_arch)
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
-    else()
-      # A .deb would take the build machine's name, over another machine's programs.
-      message(WARNING "No Debian architecture for the processor ${CMAKE_SYSTEM_PROCESSOR}, "
-                      "so no .deb: add its GRIDTOOLS_DEB_ARCH_ line in ${CMAKE_CURRENT_LIST_FILE}")
-      set(CPACK_GENERATOR TGZ)
-    endif()
+  endif()
+  if(GRIDTOOLS_DEB_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GRIDTOOLS_DEB_ARCH})
+  else()
+    message(WARNING "No Debian architecture for this build, so no .deb: a cross build's "
+                    "toolchain file names it in GRIDTOOLS_DEB_ARCH")
+    set(CPACK_GENERATOR TGZ)
   endif()
   if(GRIDTOOLS_STATIC)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "")

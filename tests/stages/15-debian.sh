@@ -31,9 +31,7 @@ fi
 build_source_package() {
   local dir=$1 src=$1/gridtools-$version
   shift
-  mkdir -p "$src"
-  git ls-files -z --cached --others --exclude-standard |
-    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$src"
+  copy_work_tree "$src"
   (cd "$src" && $offline dpkg-buildpackage -us -uc "$@") >"$dir/build.log" 2>&1 ||
     { tail -n 60 "$dir/build.log"; echo "FAIL: dpkg-buildpackage $* in $src"; return 1; }
 }
@@ -48,11 +46,7 @@ deb=$work/one/gridtools_${version}_${arch}.deb
 check_lintian "$changes" || status=1
 check_deb "$deb" || status=1
 check_deb_name "$deb" "$arch" || status=1
-for program in gridgen gridcount; do
-  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/bin/$program" >"$work/$program"
-  [ -n "$(interpreter "$work/$program")" ] ||
-    { echo "FAIL: the package's $program does not share the C library"; status=1; }
-done
+check_shares_libc "$deb" || status=1
 
 # The same binary packages from another folder, built without the tests.
 DEB_BUILD_OPTIONS=nocheck build_source_package "$work/two/at/another/path" -b || status=1
@@ -69,10 +63,10 @@ done
 if [ -n "$(missing_packages gridtools)" ]; then
   # It installs through apt and dpkg: one at a time with the stages' own installs.
   (flock 9 && autopkgtest --output-dir "$work/autopkgtest" "$changes" -- null) \
-    9>/tmp/gridtools-apt.lock >"$work/autopkgtest.log" 2>&1 ||
+    9>"$apt_lock" >"$work/autopkgtest.log" 2>&1 ||
     { cat "$work/autopkgtest.log"; echo "FAIL: autopkgtest"; status=1; }
   cat "$work/autopkgtest/summary" 2>/dev/null || true
-  (flock 9 && dpkg --purge gridtools >/dev/null) 9>/tmp/gridtools-apt.lock ||
+  (flock 9 && dpkg --purge gridtools >/dev/null) 9>"$apt_lock" ||
     { echo "FAIL: the tested package could not be removed again"; status=1; }
 else
   echo "FAIL: gridtools is installed on this machine: autopkgtest would replace it"

@@ -6,6 +6,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Where the run marks that the package lists were brought up to date: once a run of every
 # stage (tests/run_all.sh names it), else once a stage.
 apt_updated=${GRIDTOOLS_APT_UPDATED:-$(mktemp -u)}
+# What every stage's apt-get and dpkg take turns at (flock), as stages run side by side.
+apt_lock=/tmp/gridtools-apt.lock
+
+# copy_work_tree DEST: the working tree's files that git tracks or would add, as they are now,
+# copied into the folder DEST.
+copy_work_tree() {
+  mkdir -p "$1"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$1"
+}
 
 # missing_packages PACKAGE...: those of them not installed.
 missing_packages() {
@@ -37,7 +47,7 @@ need_packages() {
     [ -f "$apt_updated" ] || { apt-get update -qq && touch "$apt_updated"; }
     # shellcheck disable=SC2086
     apt-get install -y -qq $missing >/dev/null
-  ) 9>/tmp/gridtools-apt.lock
+  ) 9>"$apt_lock"
 }
 
 # The unit tests that say what the kernel table lists and chooses, and run each listed kernel

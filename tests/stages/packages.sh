@@ -212,17 +212,29 @@ check_deb() {
 # library.
 interpreter() { readelf -l "$1" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p'; }
 
+# check_shares_libc DEB: both of the .deb's programs share the C library, as Debian wants.
+check_shares_libc() {
+  local deb=$1 unpacked program status=0
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked"
+  for program in gridgen gridcount; do
+    [ -n "$(interpreter "$unpacked/usr/bin/$program")" ] ||
+      { echo "FAIL: $deb's $program does not share the C library"; status=1; }
+  done
+  rm -rf "$unpacked"
+  return $status
+}
+
 # check_linking BUILD TGZ DEB RUNNER: the .deb's programs share the C library, as Debian
 # wants, and do the main job through RUNNER; where the build linked its programs with the C
 # library in them (their twins that share it in BUILD/shared-libc), the .tar.gz's do too.
 check_linking() {
   local build=$1 tgz=$2 deb=$3 runner=$4 unpacked status=0 program
+  check_shares_libc "$deb" || status=1
   unpacked=$(mktemp -d)
   dpkg-deb -x "$deb" "$unpacked/deb"
   tar xzf "$tgz" -C "$unpacked"
   for program in gridgen gridcount; do
-    [ -n "$(interpreter "$unpacked/deb/usr/bin/$program")" ] ||
-      { echo "FAIL: $deb's $program does not share the C library"; status=1; }
     if [ -d "$build/shared-libc" ]; then
       [ -z "$(interpreter "$unpacked"/gridtools-*/bin/"$program")" ] ||
         { echo "FAIL: $tgz's $program shares the C library"; status=1; }

@@ -16,9 +16,7 @@ check_reproducible() {
   local copies=("$work/one/gridtools" "$work/two/a/longer/path/src")
   [ -z "$one" ] || copies=("${copies[1]}")
   for copy in "${copies[@]}"; do
-    mkdir -p "$copy"
-    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-      tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$copy"
+    copy_work_tree "$copy"
     (umask 0022 &&
       cmake -S "$copy" -B "$copy/build" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF >/dev/null &&
       cmake --build "$copy/build" -j 4 --target gridgen gridcount >/dev/null &&
