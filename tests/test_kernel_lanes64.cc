@@ -1,6 +1,9 @@
 #include "tests/test_kernel_lanes64.h"
 
+#include <algorithm>
+
 #include "gridcount/kernels/blocked.h"
+#include "gridcount/kernels/portable_words/words.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
 #include "tests/simde_kernels.h"
@@ -66,6 +69,12 @@ std::vector<Kernel> KernelsUnderTest() {
   std::vector<Kernel> kernels;
   for (const Kernel* kernel : AvailableKernels()) kernels.push_back(*kernel);
   kernels.insert(kernels.end() - 1, kLanes64Kernel);
+  // The bit counter on words, the table's own where no vector kernel is built, is checked on
+  // every CPU.
+  if (std::none_of(kernels.begin(), kernels.end(),
+                   [](const Kernel& k) { return k.count_rows == portable_words::kBits.count_rows; })) {
+    kernels.insert(kernels.end() - 1, portable_words::kBits);
+  }
 #ifdef GRIDTOOLS_SIMDE_KERNELS
   kernels.insert(kernels.end() - 1, SimdeAvx512Kernel());
 #endif

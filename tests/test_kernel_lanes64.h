@@ -26,7 +26,8 @@ inline constexpr Kernel kLanes64Kernel = {
 std::int64_t TakeLanes64Compares();
 
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
-// order, with the 64-lane test kernel before the scalar reference, which stays last.
+// order, with the 64-lane test kernel (and the bit counter on words, where the table lacks it)
+// before the scalar reference, which stays last.
 std::vector<Kernel> KernelsUnderTest();
 
 }  // namespace gridcount

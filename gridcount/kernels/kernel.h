@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "gridcount/grid.h"
+#include "gridcount/kernels/bit_rows.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/probe_policy.h"
 
@@ -33,6 +34,7 @@ struct PreparedCase {
   ForeignFailedAnchors foreign_failed;  // meaningful only where any_foreign_failed is set
   bool any_foreign_failed;              // a foreign cell fails some anchor of the case
   ProbePolicy policy;                   // what the blocks so far have taught the blocked kernels
+  BitRows bit_rows;                     // the bit counters' rows and choice
 };
 
 // Counts the anchors (r, c), rows.first <= r <= rows.last, 1 <= c <= w2 - w1 + 1, at which

@@ -31,7 +31,14 @@ struct Counter {
   // being prepared for the case: no count may depend on what the probe policy learnt, and
   // the blocks' stages and probes must decide every anchor, wherever the rule would have.
   bool left_over;
+  // A bit counter's case counted by bits wherever its rows fit, whatever the sample says.
+  bool forced_to_bits = false;
 };
+
+// Whether the kernel is a bit counter, which chooses between bits and its folder's bytes.
+bool CountsByBits(const Kernel& kernel) {
+  return std::string(kernel.name).find("-bits") != std::string::npos;
+}
 
 // The prepared that counters share, as a run does.
 PreparedCase& Prepared() {
@@ -57,6 +64,7 @@ std::int32_t CountBands(const Counter& counter, const Grids& grids, const CaseSh
   const Kernel& kernel = counter.kernel != nullptr ? *counter.kernel : ChooseKernel(shape);
   PreparedCase& prepared = counter.left_over ? *left_over : Prepared();
   if (!counter.left_over) PrepareCase(kernel, grids, shape, prepared);
+  if (counter.forced_to_bits) prepared.bit_rows.policy = BitsPolicy(BitsPolicy::kAlwaysBits);
   std::int32_t count = 0;
   for (const AnchorRows& band : bands) count += kernel.count_rows(grids, shape, band, prepared);
   return count;
@@ -74,6 +82,11 @@ std::vector<Counter> Counters() {
   static const std::vector<Kernel> kernels = KernelsUnderTest();
   std::vector<Counter> counters;
   for (const Kernel& kernel : kernels) counters.push_back({kernel.name, &kernel, false});
+  for (const Kernel& kernel : kernels) {
+    if (CountsByBits(kernel)) {
+      counters.push_back({std::string(kernel.name) + ", forced to bits", &kernel, false, true});
+    }
+  }
   counters.push_back({"chosen", nullptr, false});
   counters.push_back({"lanes64-blocks, left-over prepared", &kLanes64Kernel, true});
   return counters;
@@ -501,6 +514,56 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
       for (const Counter& counter : Counters()) {
         EXPECT_EQ(CountAllRows(counter, *grids, s), expected)
             << name << ", kernel " << counter.name;
+      }
+    }
+  }
+}
+
+// The bit counters on Patterns of 1, 2, 255 and 256 distinct values, forced to bits, in shapes
+// whose bit rows fit the ring (checked: else the bytes would count them), and as they choose.
+// The Image tiles the Pattern, so that anchors at the tiles' corners match, with a cell in 50
+// changed to a value of 0..255 (foreign where the Pattern lacks it).
+TEST(Kernels, BitCountersOnPatternsOfFewAndManyValues) {
+  struct Row {
+    int values;
+    CaseShape shape;  // w1, h1, w2, h2
+  };
+  const Row kRows[] = {
+      {1, {40, 12, 700, 60}},   {1, {1, 1, 300, 20}},    {2, {33, 20, 500, 80}},
+      {2, {3, 151, 200, 170}},  {255, {17, 15, 200, 40}}, {255, {32, 8, 200, 40}},
+      {256, {16, 16, 150, 60}}, {256, {32, 8, 230, 30}},  {256, {151, 2, 400, 20}},
+  };
+  auto grids = std::make_unique<Grids>();
+  std::mt19937 rng(40);
+  for (const Row& row : kRows) {
+    const CaseShape& s = row.shape;
+    const std::string name = std::to_string(row.values) + " values, " + std::to_string(s.h1) +
+                             "x" + std::to_string(s.w1) + " in " + std::to_string(s.h2) + "x" +
+                             std::to_string(s.w2);
+    // Pattern cell k (row by row from 0) holds value index k mod D; 256 values are 0..255, fewer
+    // are 1..D.
+    auto value = [&](std::int32_t i, std::int32_t j) {
+      const std::int32_t k = (i * s.w1 + j) % row.values;
+      return static_cast<std::uint8_t>(row.values == 256 ? k : k + 1);
+    };
+    std::memset(grids->pattern, 0, sizeof grids->pattern);
+    std::memset(grids->image, 0, sizeof grids->image);
+    for (std::int32_t i = 0; i < s.h1; ++i) {
+      for (std::int32_t j = 0; j < s.w1; ++j) grids->pattern[PatternIndex(i + 1, j + 1)] = value(i, j);
+    }
+    for (std::int32_t r = 0; r < s.h2; ++r) {
+      for (std::int32_t c = 0; c < s.w2; ++c) {
+        grids->image[ImageIndex(r + 1, c + 1)] =
+            Below(rng, 50) == 0 ? static_cast<std::uint8_t>(Below(rng, 256)) : value(r % s.h1, c % s.w1);
+      }
+    }
+    const std::int32_t expected = CountAllRows(kScalar, *grids, s);
+    for (const Counter& counter : Counters()) {
+      if (counter.kernel == nullptr || !CountsByBits(*counter.kernel)) continue;
+      EXPECT_EQ(CountAllRows(counter, *grids, s), expected) << name << ", kernel " << counter.name;
+      if (counter.forced_to_bits) {
+        EXPECT_TRUE(Prepared().bit_rows.policy.MayUseBits())
+            << name << ", kernel " << counter.name << ": the rows do not fit, bytes counted";
       }
     }
   }

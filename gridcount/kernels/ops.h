@@ -97,6 +97,57 @@ constexpr bool BlockedOps() {
   return true;
 }
 
+// What the bit counter uses (gridcount/kernels/generic/bit_counter.h). Its vectors hold bits,
+// one per anchor or Image cell:
+//   kBytes, kWords       bytes and 64-bit words in a Vec (8 <= kBytes <= 64)
+//   Zero()               no bit set
+//   Load(p)              kBytes bytes of a bit row from p, unaligned: bit t of the vector is
+//                        bit t % 8 of byte t / 8, whatever the CPU's byte order
+//   LoadWords(w)         words w[0 .. kWords), bit t of the vector being bit t % 64 of
+//                        w[t / 64]; StoreWords(w, v) the reverse
+//   And, Or              a & b, a | b
+//   IsZero(v)            whether no bit of v is set
+//   Popcount(v)          how many bits of v are set
+//   EqualMask64(p, v)    bit t set where cell p[t] == v, 0 <= t < 64
+//   StoreShifted(out, w, s)  kBytes bytes of a bit row at out (laid out as Load reads them)
+//                        holding bits s .. s + 8 kBytes - 1 of the words w[0 .. kWords],
+//                        0 <= s < 8: the shifted copies of a bit row
+//   kFinishBytes         cells Differ compares at once (at most the grids' slack)
+//   kFinishLaneBits      bits of its mask per cell
+//   Differ(p, q)         mask: bits kFinishLaneBits * t .. of it nonzero where p[t] != q[t]
+//   kOneValueRows        a one-value block's anchor rows, which share each load
+//   kOneValueVecs        a one-value block's vectors; kVecs: a block's with several values
+template <class V>
+constexpr bool BitOps() {
+  static_assert(V::kBytes >= 8 && V::kBytes <= 64 && V::kBytes % 8 == 0 &&
+                    V::kWords * 8 == V::kBytes,
+                "a Vec of bits is whole words, at most 64 bytes");
+  static_assert(static_cast<std::size_t>(V::kFinishBytes) <= kGridSlack &&
+                    V::kFinishBytes * V::kFinishLaneBits <= 64,
+                "a byte compare stays in the grids' slack and its mask in 64 bits");
+  static_assert(V::kOneValueRows >= 1 && V::kOneValueVecs >= 1 && V::kVecs >= 1,
+                "a block has a row and a vector at least");
+  using Vec = typename V::Vec;
+  using Cells = const std::uint8_t*;
+  using Words = const std::uint64_t*;
+  static_assert(sizeof(static_cast<Vec (*)()>(&V::Zero)) != 0, "Zero");
+  static_assert(sizeof(static_cast<Vec (*)(Cells)>(&V::Load)) != 0, "Load");
+  static_assert(sizeof(static_cast<Vec (*)(Words)>(&V::LoadWords)) != 0, "LoadWords");
+  static_assert(sizeof(static_cast<void (*)(std::uint64_t*, Vec)>(&V::StoreWords)) != 0,
+                "StoreWords");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::And)) != 0, "And");
+  static_assert(sizeof(static_cast<Vec (*)(Vec, Vec)>(&V::Or)) != 0, "Or");
+  static_assert(sizeof(static_cast<bool (*)(Vec)>(&V::IsZero)) != 0, "IsZero");
+  static_assert(sizeof(static_cast<std::int64_t (*)(Vec)>(&V::Popcount)) != 0, "Popcount");
+  static_assert(sizeof(static_cast<std::uint64_t (*)(Cells, std::uint8_t)>(&V::EqualMask64)) != 0,
+                "EqualMask64");
+  static_assert(
+      sizeof(static_cast<void (*)(std::uint8_t*, Words, int)>(&V::StoreShifted)) != 0,
+      "StoreShifted");
+  static_assert(sizeof(static_cast<std::uint64_t (*)(Cells, Cells)>(&V::Differ)) != 0, "Differ");
+  return true;
+}
+
 }  // namespace ops
 }  // namespace gridcount
 

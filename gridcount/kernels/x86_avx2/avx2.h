@@ -1,6 +1,6 @@
-// AVX2 with BMI1, BMI2 and POPCNT: the blocked counter and the row sweep at 32 lanes, the
-// foreign-cell marker and the cell scanner. Everything of the set is declared here once; each
-// file of the folder is compiled for exactly kNeeds.
+// AVX2 with BMI1, BMI2 and POPCNT: the bit counter, the blocked counter and the row sweep at 32
+// lanes, the foreign-cell marker and the cell scanner. Everything of the set is declared here
+// once; each file of the folder is compiled for exactly kNeeds.
 #ifndef GRIDCOUNT_KERNELS_X86_AVX2_AVX2_H_
 #define GRIDCOUNT_KERNELS_X86_AVX2_AVX2_H_
 
@@ -20,7 +20,10 @@ constexpr std::int32_t kLanes = 32;
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
 
-// AnchorRowCounters (gridcount/kernels/kernel.h).
+// AnchorRowCounters (gridcount/kernels/kernel.h). CountBits counts by bits where the bits
+// policy finds that they pay, else with CountBlocks.
+std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared);
 std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                          PreparedCase& prepared);
 std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
@@ -32,7 +35,9 @@ std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSe
 std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                       std::size_t count);
 
-// The blocks lose to the row sweep on Patterns narrower than a vector (bench/README.md).
+// The blocks lose to the row sweep on Patterns narrower than a vector (bench/README.md); the
+// bits choose between themselves and the blocks.
+inline constexpr Kernel kBits = {"avx2-bits", CountBits, MarkForeign, kNeeds, kLanes, kLanes};
 inline constexpr Kernel kBlocks = {"avx2-blocks", CountBlocks, MarkForeign, kNeeds, kLanes, kLanes};
 inline constexpr Kernel kRowSweep = {"avx2", SweepRows, nullptr, kNeeds, kLanes, 1};
 inline constexpr CellReader kCellReader = {"avx2", ScanCells, kNeeds};

@@ -1,0 +1,517 @@
+// The bit counter: one bit per anchor, written over op structs (gridcount/kernels/ops.h,
+// ops::BitOps) and included by each instruction set's bits file inside its own namespaces,
+// after the standard headers, ops.h and bit_rows.h, so that everything here is that set's own
+// copy. It includes nothing and opens no namespace.
+//
+// For each distinct Pattern value v and Image row y, the bit row E_v[y] marks the cells equal
+// to v, stored in 8 copies shifted by 0..7 bits, so that the bits of Image columns c + j under
+// the anchors c of a vector are one unaligned load: copy j % 8 at byte j / 8. The live anchors
+// of an anchor row (a bit each, after the foreign-cell rule) are never shifted: each Pattern
+// cell (i, j) is one AND of a vector of them with E_{P(i,j)}[r + i] loaded so. An anchor
+// counts only after its bit has met the equality bit of every cell of its window, or a byte
+// compare of the cells left; it fails at a foreign cell of its window, at a zero AND or at a
+// differing byte.
+//
+// Blocks: R anchor rows by N vectors of anchors, the vectors placed at words that hold a live
+// anchor in one of the R rows. Stage t takes Image row r + t for each anchor row a under it
+// (Pattern row t - a). Where the Pattern holds one value every row of the block ANDs the same
+// loaded vector, so one load serves R rows; with more values R is 1. A zero test after 4, 8,
+// 16 and then every 32 columns (every 64 with one value) ends a block whose anchors all died;
+// a block with few live anchors finishes them one by one with byte compares. Bit rows are made
+// per (Image row, value) at the first stage that reads them, into the ring of BitRows, so a
+// block that dies at its first Pattern row makes one Image row's.
+//
+// Which anchor rows go to bits and which to the folder's byte engine is the bits policy's
+// choice (gridcount/kernels/bits_policy.h); this carries it out and measures its samples.
+
+template <class T>
+T Least(T a, T b) {
+  return a < b ? a : b;
+}
+
+// The case as a block sees it.
+struct BitCase {
+  const Grids* grids;
+  BitRows* bits;
+  std::int32_t w1, h1, w2;
+  std::int32_t anchors;  // anchor columns in a row
+  std::int32_t words;    // words of anchors in a row
+  std::int32_t chunk;    // columns before a block's first zero test
+  std::int32_t chunk_max;
+  bool sampling;
+  std::int64_t bits_units, bytes_units;  // what a sample cost, and what bytes would have
+};
+
+// Value d's bits of Image row y (from 0) into `slot`: 8 copies, copy s holding bit 8 b + t at
+// E[8 b + t + s].
+template <class V>
+__attribute__((noinline)) void MakeBitRow(BitCase& c, std::int32_t y, int d, std::uint8_t* slot) {
+  BitRows& b = *c.bits;
+  const std::uint8_t* row = c.grids->image + static_cast<std::ptrdiff_t>(y) * kImageSide;
+  const std::int32_t image_words = (c.w2 + 63) / 64;
+  const std::int32_t row_words = b.row_bytes / 8;
+  const std::uint8_t v = b.values[d];
+  for (std::int32_t x = 0; x < image_words; ++x) b.equal[x] = V::EqualMask64(row + 64 * x, v);
+  for (std::int32_t x = image_words; x <= row_words + V::kWords; ++x) b.equal[x] = 0;
+  std::uint8_t* copies = slot + static_cast<std::ptrdiff_t>(d) * 8 * b.row_bytes;
+  for (int s = 0; s < 8; ++s) {
+    std::uint8_t* out = copies + s * b.row_bytes;
+    for (std::int32_t x = 0; x < row_words; x += V::kWords) V::StoreShifted(out + 8 * x, b.equal + x, s);
+  }
+  if (c.sampling) c.bits_units += b.make_units;
+}
+
+template <class V>
+std::uint8_t* SlotOf(const BitCase& c, std::int32_t y) {
+  return c.bits->ring + static_cast<std::size_t>(y % c.bits->slots) * c.bits->slot_bytes;
+}
+
+// Makes value d's bits of Image row y unless its slot holds them.
+template <class V>
+void EnsureBitRow(BitCase& c, std::int32_t y, int d) {
+  std::int32_t& made = c.bits->made[(y % c.bits->slots) * c.bits->value_count + d];
+  if (made != y + 1) {
+    MakeBitRow<V>(c, y, d, SlotOf<V>(c, y));
+    made = y + 1;
+  }
+}
+
+// Whether anchor (r, col), from 0, matches Pattern rows from .. h1 - 1, by byte compares.
+template <class V>
+bool BytesMatch(const BitCase& c, std::int32_t r, std::int32_t col, std::int32_t from) {
+  for (std::int32_t i = from; i < c.h1; ++i) {
+    const std::uint8_t* p = c.grids->pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
+    const std::uint8_t* q =
+        c.grids->image + static_cast<std::ptrdiff_t>(r + i) * kImageSide + col;
+    for (std::int32_t j = 0; j < c.w1; j += V::kFinishBytes) {
+      std::uint64_t differ = V::Differ(p + j, q + j);
+      if (c.w1 - j < V::kFinishBytes) {
+        differ &= (std::uint64_t{1} << (V::kFinishLaneBits * (c.w1 - j))) - 1;
+      }
+      if (differ != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The byte engine's lane groups with a live anchor among a vector's anchors: what it would
+// still compare per cell, for a sample's estimate.
+template <class V>
+std::int64_t LiveGroups(typename V::Vec v, std::int32_t byte_lanes) {
+  std::uint64_t w[V::kWords];
+  V::StoreWords(w, v);
+  std::int64_t n = 0;
+  for (int q = 0; q < V::kWords; ++q) {
+    if (byte_lanes >= 64) {
+      n += w[q] != 0;
+    } else if (byte_lanes == 1) {
+      n += __builtin_popcountll(w[q]);
+    } else {
+      const std::uint64_t group = (std::uint64_t{1} << byte_lanes) - 1;
+      for (int g = 0; g < 64; g += byte_lanes) n += ((w[q] >> g) & group) != 0;
+    }
+  }
+  return n;
+}
+
+// f(integral_constant<int, v>) for the v of I .. End - 1 that equals `v`.
+template <int I, int End, class F>
+__attribute__((always_inline)) inline void StaticFor(int v, F&& f) {
+  if constexpr (I < End) {
+    if (v == I) {
+      f(std::integral_constant<int, I>{});
+    } else {
+      StaticFor<I + 1, End>(v, f);
+    }
+  }
+}
+
+// The stages of a one-value block under which only rows kLo .. kHi lie (its first and last
+// R - 1 stages): out of line, so that the loop of the full stages keeps its registers.
+template <class V, int R, int N, int kLo, int kHi>
+__attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const std::uint8_t* slot,
+                                           const std::int32_t* offsets, std::int32_t j0,
+                                           std::int32_t j1, const std::int32_t (&byte_at)[N]) {
+  using Vec = typename V::Vec;
+  Vec sums[kHi - kLo + 1][N];
+#pragma GCC unroll 8
+  for (int a = kLo; a <= kHi; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) sums[a - kLo][k] = acc[a][k];
+  }
+  for (std::int32_t j = j0; j < j1; ++j) {
+    const std::uint8_t* p = slot + offsets[j];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+      const Vec e = V::Load(p + byte_at[k]);
+#pragma GCC unroll 8
+      for (int a = 0; a <= kHi - kLo; ++a) sums[a][k] = V::And(sums[a][k], e);
+    }
+  }
+#pragma GCC unroll 8
+  for (int a = kLo; a <= kHi; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) acc[a][k] = sums[a - kLo][k];
+  }
+}
+
+// The count of a block's live anchors, those of rows a < `finished` from their bits, the
+// others by byte compares of their Pattern rows from t - a + 1 on (stage t done; t < 0: none).
+template <class V, int R, int N>
+std::int64_t FinishByBytes(BitCase& c, const typename V::Vec (&acc)[R][N], std::int32_t r,
+                           int rows, int finished, std::int32_t t,
+                           const std::int32_t* starts) {
+  std::int64_t count = 0;
+  const std::int64_t byte_vecs = (c.w1 + V::kFinishBytes - 1) / V::kFinishBytes;
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+    if (a >= rows) continue;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+      if (a < finished) {
+        count += V::Popcount(acc[a][k]);
+        continue;
+      }
+      const std::int32_t from = t - a + 1 > 0 ? t - a + 1 : 0;
+      std::uint64_t w[V::kWords];
+      V::StoreWords(w, acc[a][k]);
+      for (int q = 0; q < V::kWords; ++q) {
+        for (std::uint64_t live = w[q]; live != 0; live &= live - 1) {
+          const std::int32_t col = 64 * (starts[k] + q) + __builtin_ctzll(live);
+          count += BytesMatch<V>(c, r + a, col, from);
+        }
+        if (c.sampling) {  // the same finish in both engines
+          const std::int64_t finish = __builtin_popcountll(w[q]) * byte_vecs * (c.h1 - from);
+          c.bits_units += finish;
+          c.bytes_units += finish;
+        }
+      }
+    }
+  }
+  return count;
+}
+
+// One block: anchor rows r .. r + rows - 1 (from 0), vectors of anchors at words starts[0..N).
+// kOne: the Pattern holds one value, whose bits every row of the block ANDs from one load.
+template <class V, int R, int N, bool kOne>
+std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int32_t* starts) {
+  using Vec = typename V::Vec;
+  BitRows& b = *c.bits;
+  Vec acc[R][N];
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) acc[a][k] = a < rows ? V::LoadWords(b.live[a] + starts[k]) : V::Zero();
+  }
+  std::int32_t byte_at[N];
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k) byte_at[k] = starts[k] * 8;
+  const std::int32_t h1 = c.h1, w1 = c.w1;
+  const std::int32_t stages = h1 + rows - 1;
+  const std::int64_t byte_vecs = (w1 + V::kFinishBytes - 1) / V::kFinishBytes;
+  // Few live anchors: each alone from the start, before any bit row is made.
+  auto few = [&](int from) {
+    std::int64_t live = 0;
+#pragma GCC unroll 8
+    for (int a = 0; a < R; ++a) {
+      if (a < from || a >= rows) continue;
+#pragma GCC unroll 8
+      for (int k = 0; k < N; ++k) live += V::Popcount(acc[a][k]);
+    }
+    return live * byte_vecs * 2 < static_cast<std::int64_t>(w1) * (rows - from) * N;
+  };
+  if (few(0)) return FinishByBytes<V, R, N>(c, acc, r, rows, 0, -1, starts);
+  std::int64_t groups[R] = {};  // sampling: the byte engine's live lane groups per row
+  if (c.sampling) {
+#pragma GCC unroll 8
+    for (int a = 0; a < R; ++a) {
+      groups[a] = 0;
+#pragma GCC unroll 8
+      for (int k = 0; k < N; ++k) groups[a] += LiveGroups<V>(acc[a][k], b.byte_lanes);
+    }
+  }
+  // The scalar reference compares an anchor up to its first differing cell, not a whole row:
+  // its estimate is taken at every zero test, from the first column on.
+  const bool per_chunk = c.sampling && b.byte_lanes == 1;
+  bool dead = false;
+  for (std::int32_t t = 0; t < stages && !dead; ++t) {
+    const std::int32_t y = r + t;
+    const int a_lo = t - h1 + 1 > 0 ? static_cast<int>(t - h1 + 1) : 0;
+    const int a_hi = t < rows - 1 ? static_cast<int>(t) : rows - 1;
+    const std::uint8_t* slot = SlotOf<V>(c, y);
+    const bool all_started = t >= rows - 1;
+    if (kOne) {
+      EnsureBitRow<V>(c, y, 0);
+    } else {
+      const std::uint8_t* values = b.row_values[t];
+      for (int q = 0; q < b.row_value_count[t]; ++q) EnsureBitRow<V>(c, y, values[q]);
+    }
+    std::int32_t gap = per_chunk ? 1 : c.chunk;
+    for (std::int32_t j0 = 0, j1; j0 < w1; j0 = j1) {
+      j1 = Least(w1, j0 + gap);
+      gap = Least(gap * 2, c.chunk_max);
+      if (per_chunk) {
+#pragma GCC unroll 8
+        for (int a = 0; a < R; ++a) {
+          if (a < a_lo || a > a_hi) continue;
+#pragma GCC unroll 8
+          for (int k = 0; k < N; ++k) c.bytes_units += V::Popcount(acc[a][k]) * (j1 - j0);
+        }
+      }
+      if (kOne) {
+        constexpr int kLast = R - 1;
+        const std::int32_t* offsets = b.offsets;
+        if (a_lo == 0 && a_hi == kLast) {
+          // Every row: over local copies of the accumulators and the cell pointers (as the
+          // byte engine's CompareImageRow), so that each accumulator stays in one register.
+          Vec sums[R][N];
+#pragma GCC unroll 8
+          for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+            for (int k = 0; k < N; ++k) sums[a][k] = acc[a][k];
+          }
+          const std::uint8_t* cells[N];
+#pragma GCC unroll 8
+          for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
+          for (std::int32_t j = j0; j < j1; ++j) {
+            const std::int32_t o = offsets[j];
+#pragma GCC unroll 8
+            for (int k = 0; k < N; ++k) {
+              const Vec e = V::Load(cells[k] + o);
+#pragma GCC unroll 8
+              for (int a = 0; a < R; ++a) sums[a][k] = V::And(sums[a][k], e);
+            }
+          }
+#pragma GCC unroll 8
+          for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+            for (int k = 0; k < N; ++k) acc[a][k] = sums[a][k];
+          }
+        } else if (a_lo == 0) {
+          StaticFor<0, R>(a_hi, [&](auto hi) __attribute__((always_inline)) {
+            AndSomeRows<V, R, N, 0, decltype(hi)::value>(acc, slot, offsets, j0, j1, byte_at);
+          });
+        } else if (a_hi == kLast) {
+          StaticFor<1, R>(a_lo, [&](auto lo) __attribute__((always_inline)) {
+            AndSomeRows<V, R, N, decltype(lo)::value, kLast>(acc, slot, offsets, j0, j1, byte_at);
+          });
+        } else {
+          // A Pattern shorter than the block, or a block of fewer rows: the rows between.
+          for (std::int32_t j = j0; j < j1; ++j) {
+            const std::uint8_t* p = slot + offsets[j];
+#pragma GCC unroll 8
+            for (int k = 0; k < N; ++k) {
+              const Vec e = V::Load(p + byte_at[k]);
+#pragma GCC unroll 8
+              for (int a = 0; a < R; ++a) {
+                if (a >= a_lo && a <= a_hi) acc[a][k] = V::And(acc[a][k], e);
+              }
+            }
+          }
+        }
+      } else {
+        // R is 1: Pattern row t's cells.
+        const std::int32_t* offsets = b.offsets + static_cast<std::ptrdiff_t>(t) * w1;
+        Vec sums[N];
+        const std::uint8_t* cells[N];
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) {
+          sums[k] = acc[0][k];
+          cells[k] = slot + byte_at[k];
+        }
+        for (std::int32_t j = j0; j < j1; ++j) {
+          const std::int32_t o = offsets[j];
+#pragma GCC unroll 8
+          for (int k = 0; k < N; ++k) sums[k] = V::And(sums[k], V::Load(cells[k] + o));
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) acc[0][k] = sums[k];
+      }
+      if (c.sampling) c.bits_units += static_cast<std::int64_t>(j1 - j0) * (a_hi - a_lo + 1) * N;
+      if (all_started) {
+        Vec any = V::Zero();
+#pragma GCC unroll 8
+        for (int a = 0; a < R; ++a) {
+          if (a < a_lo) continue;
+#pragma GCC unroll 8
+          for (int k = 0; k < N; ++k) any = V::Or(any, acc[a][k]);
+        }
+        if (V::IsZero(any)) {
+          dead = true;
+          break;
+        }
+      }
+    }
+    if (c.sampling && !per_chunk) {
+      // The byte engine compares a whole Image row before it tests its lanes: its live lane
+      // groups at the stage's start, every column.
+#pragma GCC unroll 8
+      for (int a = 0; a < R; ++a) {
+        if (a < a_lo || a > a_hi) continue;
+        c.bytes_units += groups[a] * w1;
+        groups[a] = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) groups[a] += LiveGroups<V>(acc[a][k], b.byte_lanes);
+      }
+    }
+    if (dead) break;
+    // After stage t, rows a < t - h1 + 2 have met every cell; the rows after them Pattern
+    // rows 0 .. t - a. Few live: finish them one by one.
+    if (all_started && t + 1 < stages) {
+      const int finished = t - h1 + 2 > 0 ? static_cast<int>(t - h1 + 2) : 0;
+      if (few(finished)) return FinishByBytes<V, R, N>(c, acc, r, rows, finished, t, starts);
+    }
+  }
+  // A dead block's unfinished rows are all zero; rows that finished before keep their anchors.
+  std::int64_t count = 0;
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+    if (a >= rows) continue;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) count += V::Popcount(acc[a][k]);
+  }
+  return count;
+}
+
+// CountBitBlock for a block of `vecs` vectors, at most kVecs.
+template <class V, int R, int kVecs, bool kOne>
+std::int64_t CountBitBlockOf(int vecs, BitCase& c, std::int32_t r, int rows,
+                             const std::int32_t* starts) {
+  if constexpr (kVecs > 1) {
+    if (vecs < kVecs) return CountBitBlockOf<V, R, kVecs - 1, kOne>(vecs, c, r, rows, starts);
+  }
+  return CountBitBlock<V, R, kVecs, kOne>(c, r, rows, starts);
+}
+
+// Anchor rows first .. last (from 0) in blocks of R rows.
+template <class V, int R, bool kOne>
+std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t first,
+                          std::int32_t last) {
+  constexpr int kVecs = kOne ? V::kOneValueVecs : V::kVecs;
+  BitRows& b = *c.bits;
+  const std::int32_t words = c.words;
+  const std::uint64_t last_word =
+      c.anchors % 64 != 0 ? (std::uint64_t{1} << (c.anchors % 64)) - 1 : ~std::uint64_t{0};
+  std::int64_t count = 0;
+  for (std::int32_t r = first; r <= last; r += R) {
+    const int rows = static_cast<int>(Least<std::int32_t>(R, last - r + 1));
+    std::uint64_t any[kAnchorWords];
+    for (std::int32_t w = 0; w < words; ++w) any[w] = 0;
+    for (int a = 0; a < rows; ++a) {
+      std::uint64_t* live = b.live[a];
+      if (prepared.any_foreign_failed && prepared.foreign_failed.marked[r + a] != 0) {
+        const std::uint64_t* failed = prepared.foreign_failed.rows[r + a];
+        for (std::int32_t w = 0; w < words; ++w) live[w] = ~failed[w];
+      } else {
+        for (std::int32_t w = 0; w < words; ++w) live[w] = ~std::uint64_t{0};
+      }
+      live[words - 1] &= last_word;
+      for (std::int32_t w = words; w < words + V::kWords; ++w) live[w] = 0;
+      for (std::int32_t w = 0; w < words; ++w) any[w] |= live[w];
+    }
+    // Vectors at words with a live anchor in some row, each V::kWords words, not overlapping.
+    std::int32_t starts[kAnchorWords];
+    int n = 0;
+    for (std::int32_t w = 0; w < words;) {
+      if (any[w] == 0) {
+        ++w;
+        continue;
+      }
+      starts[n++] = w;
+      w += V::kWords;
+    }
+    for (int at = 0; at < n; at += kVecs) {
+      count += CountBitBlockOf<V, R, kVecs, kOne>(Least(kVecs, n - at), c, r, rows, starts + at);
+    }
+  }
+  return count;
+}
+
+// Sets the case up: its values, the ring's layout for the op struct that counts it, the
+// policy's start and, where the choice may go to bits, the cell offsets and each Pattern row's
+// values, and the foreign-cell rule where the kernel's record has no marker (the policy may
+// send the whole case to a byte engine that compares every anchor, and then no pass over the
+// Image is made for it).
+template <class VOne, class VSeveral>
+void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prepared,
+                  std::int32_t byte_lanes, ForeignRowMarker marker) {
+  BitRows& b = prepared.bit_rows;
+  const ValueSet set = PatternValues(grids.pattern, shape.w1, shape.h1);
+  int n = 0;
+  for (int v = 0; v < kValueCount; ++v) {
+    if (((set.bits[v / 64] >> (v % 64)) & 1) != 0) {
+      b.index_of[v] = static_cast<std::int16_t>(n);
+      b.values[n++] = static_cast<std::uint8_t>(v);
+    } else {
+      b.index_of[v] = -1;
+    }
+  }
+  const bool one = n == 1;
+  const std::int32_t vector_bytes = one ? VOne::kBytes : VSeveral::kBytes;
+  const std::int32_t rows = one ? VOne::kOneValueRows : 1;
+  const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  const std::int32_t words = (anchors + 63) / 64;
+  b.value_count = n;
+  b.row_bytes = ((8 * (words - 1) + (shape.w1 - 1) / 8 + vector_bytes + 63) / 64) * 64;
+  b.slot_bytes = static_cast<std::size_t>(n) * 8 * static_cast<std::size_t>(b.row_bytes);
+  b.slots = Least(shape.h2, shape.h1 + rows - 1);
+  b.byte_lanes = byte_lanes;
+  // An equality word per 64 cells, then 8 copies of the row's vectors.
+  b.make_units = (shape.w2 + 63) / 64 * (64 / vector_bytes > 0 ? 64 / vector_bytes : 1) +
+                 8 * (b.row_bytes / vector_bytes);
+  b.policy.StartCase(shape, byte_lanes, b.slot_bytes * static_cast<std::size_t>(b.slots),
+                     BitRows::kRingBytes);
+  b.set_up = true;
+  if (!b.policy.MayUseBits()) return;
+  for (std::int32_t k = 0; k < b.slots * n; ++k) b.made[k] = 0;
+  std::uint32_t seen[kValueCount] = {};
+  for (std::int32_t i = 0; i < shape.h1; ++i) {
+    const std::uint8_t* p = grids.pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
+    b.row_value_count[i] = 0;
+    for (std::int32_t j = 0; j < shape.w1; ++j) {
+      const int d = one ? 0 : b.index_of[p[j]];
+      b.offsets[i * shape.w1 + j] = (d * 8 + (j & 7)) * b.row_bytes + (j >> 3);
+      if (seen[d] != static_cast<std::uint32_t>(i + 1)) {
+        seen[d] = static_cast<std::uint32_t>(i + 1);
+        b.row_values[i][b.row_value_count[i]++] = static_cast<std::uint8_t>(d);
+      }
+    }
+  }
+  if (prepared.kernel->mark_foreign == nullptr) {
+    prepared.any_foreign_failed =
+        FindForeignFailedAnchors(grids, shape, marker, prepared.foreign_failed);
+  }
+}
+
+// An AnchorRowCounter (gridcount/kernels/kernel.h) over the op structs VOne (for Patterns of
+// one value) and VSeveral: each step of rows the policy gives goes to bits or to `bytes`, the
+// folder's byte engine of `byte_lanes` lanes, which counts from the same prepared case. With
+// `marker` the counter finds the case's foreign cells itself (for a record without a marker).
+template <class VOne, class VSeveral>
+std::int32_t CountByBitsOrBytes(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                                PreparedCase& prepared, AnchorRowCounter bytes,
+                                std::int32_t byte_lanes, ForeignRowMarker marker) {
+  static_assert(ops::BitOps<VOne>() && ops::BitOps<VSeveral>());
+  static_assert(VOne::kOneValueRows <= BitRows::kMaxBlockRows);
+  BitRows& b = prepared.bit_rows;
+  if (!b.set_up) SetUpBitCase<VOne, VSeveral>(grids, shape, prepared, byte_lanes, marker);
+  const bool one = b.value_count == 1;
+  const std::int32_t anchors = shape.w2 - shape.w1 + 1;
+  BitCase c = {&grids,   &b,    shape.w1, shape.h1, shape.w2, anchors, (anchors + 63) / 64,
+               one ? 64 : 4, one ? 64 : 32, false, 0,        0};
+  std::int64_t count = 0;
+  for (std::int32_t r = rows.first; r <= rows.last;) {
+    const BitsPolicy::Step step = b.policy.Next(r, rows.last);
+    if (step.engine == BitsPolicy::kBytes) {
+      count += bytes(grids, shape, {r, step.last}, prepared);
+    } else {
+      c.sampling = step.sample;
+      c.bits_units = c.bytes_units = 0;
+      count += one ? CountBitRows<VOne, VOne::kOneValueRows, true>(c, prepared, r - 1, step.last - 1)
+                   : CountBitRows<VSeveral, 1, false>(c, prepared, r - 1, step.last - 1);
+      if (step.sample) b.policy.Sampled(step, c.bits_units, c.bytes_units);
+    }
+    r = step.last + 1;
+  }
+  return static_cast<std::int32_t>(count);
+}
