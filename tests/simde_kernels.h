@@ -1,4 +1,4 @@
-// For tests only: the AVX-512 kernel and the VBMI2 cell scanner built from their own sources
+// For tests only: the AVX-512 kernels and the VBMI2 cell scanner built from their own sources
 // over SIMDe's portable intrinsics (tests/simde/), so that their own lines, not only their
 // templates, run in the tests on any x86-64 CPU against the scalar reference. The kernel takes
 // the AVX2 foreign-cell marker built the same way.
@@ -12,6 +12,7 @@ namespace gridcount {
 
 // Listed in the tests beside the table's, needing nothing of the CPU.
 const Kernel& SimdeAvx512Kernel();
+const Kernel& SimdeAvx512BitsKernel();
 const CellReader& SimdeAvx512CellReader();
 
 }  // namespace gridcount

@@ -76,6 +76,7 @@ std::vector<Kernel> KernelsUnderTest() {
     kernels.insert(kernels.end() - 1, portable_words::kBits);
   }
 #ifdef GRIDTOOLS_SIMDE_KERNELS
+  kernels.insert(kernels.end() - 1, SimdeAvx512BitsKernel());
   kernels.insert(kernels.end() - 1, SimdeAvx512Kernel());
 #endif
   return kernels;

@@ -12,8 +12,8 @@ namespace gridcount {
 namespace {
 
 const Kernel kKernels[] = {
-    x86_avx512::kBlocks, x86_avx2::kBits,      x86_avx2::kBlocks, x86_avx2::kRowSweep,
-    x86_sse2::kRowSweep, kScalarKernel,
+    x86_avx512::kBits,   x86_avx512::kBlocks, x86_avx2::kBits,     x86_avx2::kBlocks,
+    x86_avx2::kRowSweep, x86_sse2::kRowSweep, kScalarKernel,
 };
 
 const CellReader kCellReaders[] = {

@@ -68,7 +68,7 @@ TEST(KernelTable, ListsTheArchitecturesKernelsAndReadersInPriorityOrder) {
   if (GRIDTOOLS_VECTOR_KERNELS) {
     kernels = "words-bits scalar";
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
-    kernels = "avx512-blocks avx2-bits avx2-blocks avx2 sse2 scalar";
+    kernels = "avx512-bits avx512-blocks avx2-bits avx2-blocks avx2 sse2 scalar";
     readers = "avx512-vbmi2 avx2 token-by-token";
 #elif defined(__aarch64__)
     kernels = "neon-blocks scalar";

@@ -37,6 +37,15 @@ inline simde__m512i VectorOf(const Bytes& b) {
 
 }  // namespace simde_twins
 
+// Debian's SIMDe answered 1 for a nonzero vector of one set word (the bit counter's zero test).
+#undef _mm256_testz_si256
+inline int _mm256_testz_si256(simde__m256i a, simde__m256i b) {
+  std::uint64_t x[4], y[4];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return ((x[0] & y[0]) | (x[1] & y[1]) | (x[2] & y[2]) | (x[3] & y[3])) == 0;
+}
+
 inline simde__mmask64 _mm512_cmpneq_epi8_mask(simde__m512i a, simde__m512i b) {
   return ~simde_mm512_cmpeq_epi8_mask(a, b);
 }

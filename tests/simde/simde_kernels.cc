@@ -14,6 +14,13 @@ const Kernel& SimdeAvx512Kernel() {
   return kernel;
 }
 
+const Kernel& SimdeAvx512BitsKernel() {
+  static const Kernel kernel = {"avx512-bits (SIMDe)", x86_avx512::CountBits,
+                                x86_avx2::MarkForeign, 0,
+                                x86_avx512::kLanes,    x86_avx512::kBits.min_w1};
+  return kernel;
+}
+
 const CellReader& SimdeAvx512CellReader() {
   static const CellReader reader = {"avx512-vbmi2 (SIMDe)", x86_avx512_vbmi2::ScanCells, 0};
   return reader;

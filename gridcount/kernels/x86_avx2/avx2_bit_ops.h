@@ -37,11 +37,14 @@ struct Bits256 {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(p + 32), b)));
     return lo | static_cast<std::uint64_t>(hi) << 32;
   }
-  // out's words k: w[k] >> s | w[k + 1] << (64 - s), a shift by 64 giving 0.
+  // out's words k: w[k] >> s | w[k + 1] << (64 - s); copy 0 is the words themselves (a shift
+  // by 64 gives 0 on the CPU, but not in every emulation of it).
   static void StoreShifted(std::uint8_t* out, const std::uint64_t* w, int s) {
-    const __m256i a = LoadWords(w), b = LoadWords(w + 1);
-    const __m256i bits = _mm256_or_si256(_mm256_srl_epi64(a, _mm_cvtsi32_si128(s)),
-                                         _mm256_sll_epi64(b, _mm_cvtsi32_si128(64 - s)));
+    __m256i bits = LoadWords(w);
+    if (s != 0) {
+      bits = _mm256_or_si256(_mm256_srl_epi64(bits, _mm_cvtsi32_si128(s)),
+                             _mm256_sll_epi64(LoadWords(w + 1), _mm_cvtsi32_si128(64 - s)));
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bits);
   }
 #ifdef GRIDCOUNT_BITS256_FINISH64

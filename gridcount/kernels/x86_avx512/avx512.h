@@ -1,4 +1,4 @@
-// AVX-512 F, BW and VL: the blocked counter at 64 lanes. Its block shape is declared here for
+// AVX-512 F, BW and VL: the bit counter and the blocked counter at 64 lanes. Its block shape is declared here for
 // the 64-lane test kernel too, which places and compares its blocks alike on any CPU. It takes
 // the AVX2 foreign-cell marker: marking is one pass over a case's Image, a small share of its
 // counting.
@@ -21,10 +21,15 @@ constexpr std::int32_t kLanes = 64;
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
 
-// An AnchorRowCounter (gridcount/kernels/kernel.h).
+// AnchorRowCounters (gridcount/kernels/kernel.h). CountBits counts by bits where the bits
+// policy finds that they pay, else with CountBlocks.
+std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared);
 std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                          PreparedCase& prepared);
 
+inline constexpr Kernel kBits = {"avx512-bits", CountBits, x86_avx2::MarkForeign,
+                                 kNeeds,        kLanes,    1};
 inline constexpr Kernel kBlocks = {"avx512-blocks", CountBlocks, x86_avx2::MarkForeign,
                                    kNeeds,          kLanes,      1};
 
