@@ -53,7 +53,7 @@ struct Lanes64 {
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 PreparedCase& prepared) {
-  return blocked::CountInBlocks<Lanes64>(grids, shape, rows, prepared);
+  return blocked::CountBlockByBlock<Lanes64>(grids, shape, rows, prepared);
 }
 
 std::int64_t TakeLanes64Compares() {

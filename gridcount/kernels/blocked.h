@@ -225,8 +225,8 @@ std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[V::kBlockR
 // REQUIRES: every anchor of the block fits in the Image's extent; 1 <= block.rows <=
 // V::kBlockRows.
 template <class V, int kVecs>
-std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
-                        const ProbePolicy::FirstStages& whole_first, BlockOutcome* outcome) {
+std::int32_t CountOneBlock(const Block& whole, const BlockPlan& plan,
+                           const ProbePolicy::FirstStages& whole_first, BlockOutcome* outcome) {
   constexpr int kRows = V::kBlockRows;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
   Block block = whole;
@@ -338,14 +338,14 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
   return alive_from(0);
 }
 
-// CountBlock for a block of `vecs` vectors, at most kVecs.
+// CountOneBlock for a block of `vecs` vectors, at most kVecs: the copy compiled for that many.
 template <class V, int kVecs>
-std::int32_t CountBlockOf(int vecs, const Block& block, const BlockPlan& plan,
-                          const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
+std::int32_t CountBlockOfVectors(int vecs, const Block& block, const BlockPlan& plan,
+                                 const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   if constexpr (kVecs > 1) {
-    if (vecs < kVecs) return CountBlockOf<V, kVecs - 1>(vecs, block, plan, first, outcome);
+    if (vecs < kVecs) return CountBlockOfVectors<V, kVecs - 1>(vecs, block, plan, first, outcome);
   }
-  return CountBlock<V, kVecs>(block, plan, first, outcome);
+  return CountOneBlock<V, kVecs>(block, plan, first, outcome);
 }
 
 // The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
@@ -355,8 +355,8 @@ std::int32_t CountBlockOf(int vecs, const Block& block, const BlockPlan& plan,
 // at most L - 1 cells past the Image cell under the last anchor's last Pattern column: past w2,
 // into the next row or the grid's slack.
 template <class V>
-std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                           PreparedCase& prepared) {
+std::int32_t CountBlockByBlock(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                               PreparedCase& prepared) {
   static_assert(ops::BlockedOps<V>());
   constexpr int kRows = V::kBlockRows;
   constexpr int kVecs = V::kBlockVecs;
@@ -382,8 +382,8 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
       from = plan.After(offsets[vecs - 1]);
       const int column = static_cast<int>(offsets[0] / kBlockColumns);
       BlockOutcome outcome;
-      count +=
-          CountBlockOf<V, kVecs>(vecs, block, plan, prepared.policy.Probes(r, column), &outcome);
+      count += CountBlockOfVectors<V, kVecs>(vecs, block, plan, prepared.policy.Probes(r, column),
+                                             &outcome);
       prepared.policy.Record(r, column, outcome);
     }
   }

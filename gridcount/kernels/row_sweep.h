@@ -77,10 +77,10 @@ std::int32_t CountRowSweep(const Grids& grids, const CaseShape& shape, std::int3
   return count;
 }
 
-// For Patterns narrower than a vector: one lane per anchor, a broadcast Pattern cell against
-// the Image cells under it. Lane t of `alive` stands for anchor c + t. Loads may run up to
-// kLanes - 1 cells past w2 (into the next row or the slack); only the lanes of anchors past
-// the row's last read those cells, and they start dead.
+// For Patterns narrower than a vector (and any wider, for SweepNarrowRows): one lane per
+// anchor, a broadcast Pattern cell against the Image cells under it. Lane t of `alive` stands
+// for anchor c + t. Loads may run up to kLanes - 1 cells past w2 (into the next row or the
+// slack); only the lanes of anchors past the row's last read those cells, and they start dead.
 template <class V>
 std::int32_t CountRowNarrow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
@@ -124,6 +124,21 @@ std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows ro
   static_assert(ops::RowSweepOps<V>());
   std::int32_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last; ++r) count += SweepRow<V>(grids, shape, r);
+  return count;
+}
+
+// The row sweep's AnchorRowCounter for a V whose list gives it only Patterns narrower than a
+// vector, a blocked kernel of the same needs before it taking every wider one: a lane per
+// anchor at any width, so that no copy is compiled for the chunked sweeps that no run reaches.
+// A wider Pattern (as the tests give every kernel) is still counted right.
+template <class V>
+std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             PreparedCase&) {
+  static_assert(ops::RowSweepOps<V>());
+  std::int32_t count = 0;
+  for (std::int32_t r = rows.first; r <= rows.last; ++r) {
+    count += CountRowNarrow<V>(grids, shape, r);
+  }
   return count;
 }
 

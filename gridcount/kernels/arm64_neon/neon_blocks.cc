@@ -42,9 +42,9 @@ struct Neon {
 
 }  // namespace
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Neon>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return blocked::CountBlockByBlock<Neon>(grids, shape, rows, prepared);
 }
 
 }  // namespace arm64_neon

@@ -1,4 +1,4 @@
-// The AVX2 kernels: the row sweep and the blocked counter at 32 lanes.
+// The AVX2 kernels: the blocked counter and the row sweep of narrow Patterns at 32 lanes.
 #include <immintrin.h>
 
 #include "gridcount/kernels/blocked.h"
@@ -60,14 +60,14 @@ struct Avx2 {
 
 }  // namespace
 
-std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       PreparedCase& prepared) {
-  return row_sweep::SweepRows<Avx2>(grids, shape, rows, prepared);
+std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             PreparedCase& prepared) {
+  return row_sweep::SweepNarrowRows<Avx2>(grids, shape, rows, prepared);
 }
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Avx2>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return blocked::CountBlockByBlock<Avx2>(grids, shape, rows, prepared);
 }
 
 }  // namespace x86_avx2

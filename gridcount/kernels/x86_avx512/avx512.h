@@ -22,11 +22,11 @@ constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
 
 // An AnchorRowCounter (gridcount/kernels/kernel.h).
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared);
 
-inline constexpr Kernel kBlocks = {"avx512-blocks", CountBlocks, x86_avx2::MarkForeign,
-                                   kNeeds,          kLanes,      1};
+inline constexpr Kernel kBlocks = {"avx512-blocks", CountBlockedRows, x86_avx2::MarkForeign,
+                                   kNeeds,          kLanes,           1};
 
 }  // namespace x86_avx512
 }  // namespace gridcount

@@ -35,9 +35,9 @@ struct Avx512 {
 
 }  // namespace
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Avx512>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return blocked::CountBlockByBlock<Avx512>(grids, shape, rows, prepared);
 }
 
 }  // namespace x86_avx512
