@@ -23,8 +23,8 @@ constexpr int kBlockVecs = 2;
 // AnchorRowCounters (gridcount/kernels/kernel.h).
 std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                               PreparedCase& prepared);
-// The row sweep of Patterns narrower than a vector alone (gridcount/kernels/row_sweep.h): the
-// blocks, listed before it with the same needs, take every wider one.
+// The row sweep of Patterns narrower than a vector alone (gridcount/kernels/generic/
+// row_sweep.h): the blocks, listed before it with the same needs, take every wider one.
 std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                              PreparedCase& prepared);
 // A ForeignRowMarker (gridcount/kernels/foreign.h), 32 cells a step.

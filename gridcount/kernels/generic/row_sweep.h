@@ -1,17 +1,7 @@
 // The row sweep: one anchor row at a time, Pattern row by Pattern row, written once over an
 // op struct `V` (gridcount/kernels/ops.h) that supplies what ops::RowSweepOps checks.
-#ifndef GRIDCOUNT_KERNELS_ROW_SWEEP_H_
-#define GRIDCOUNT_KERNELS_ROW_SWEEP_H_
-
-#include <cstddef>
-#include <cstdint>
-
-#include "gridcount/grid.h"
-#include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/ops.h"
-
-namespace gridcount {
-namespace row_sweep {
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// gridcount/grid.h, gridcount/kernels/kernel.h and ops.h.
 
 constexpr int kWordBits = 64;
 constexpr int kMaxAliveWords = (kImageSide + kWordBits - 1) / kWordBits;
@@ -141,8 +131,3 @@ std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorR
   }
   return count;
 }
-
-}  // namespace row_sweep
-}  // namespace gridcount
-
-#endif  // GRIDCOUNT_KERNELS_ROW_SWEEP_H_

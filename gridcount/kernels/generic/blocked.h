@@ -7,21 +7,25 @@
 // policy's choice (gridcount/kernels/probe_policy.h), where blocks start, what they cover and when
 // they finish alone the block plan's (gridcount/kernels/block_plan.h), and which anchors a foreign
 // cell decides before any stage the foreign-cell rule's (gridcount/kernels/foreign.h).
-#ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
-#define GRIDCOUNT_KERNELS_BLOCKED_H_
+//
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// gridcount/grid.h and gridcount/kernels/block_plan.h, foreign.h, kernel.h, ops.h and
+// probe_policy.h.
 
-#include <cstddef>
-#include <cstdint>
+// BlockPlan::AloneAt, this instruction set's own copy, since an inline function of the plan's
+// header would be shared with files of other flags. CountBlockByBlock checks that the two
+// agree on every block of its op struct.
+constexpr std::int32_t AloneAt(std::int32_t anchors) { return anchors / BlockPlan::kAloneShare; }
 
-#include "gridcount/grid.h"
-#include "gridcount/kernels/block_plan.h"
-#include "gridcount/kernels/foreign.h"
-#include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/ops.h"
-#include "gridcount/kernels/probe_policy.h"
-
-namespace gridcount {
-namespace blocked {
+// Whether AloneAt agrees with BlockPlan::AloneAt on every block of V: evaluated by the
+// compiler alone.
+template <class V>
+constexpr bool AloneAtAsPlanned() {
+  for (std::int32_t anchors = 0; anchors <= V::kLanes * V::kBlockRows * V::kBlockVecs; ++anchors) {
+    if (AloneAt(anchors) != BlockPlan::AloneAt(anchors)) return false;
+  }
+  return true;
+}
 
 // Whether the anchor whose Image cell under Pattern cell (i, 1) is `image_row` matches Pattern
 // rows i .. i + rows - 1, `pattern_row` being row i: row by row, vector by vector, up to the
@@ -255,7 +259,7 @@ std::int32_t CountOneBlock(const Block& whole, const BlockPlan& plan,
   }
   const int rows = block.rows;
   const std::int32_t h1 = block.h1;
-  const std::int32_t alone_at = BlockPlan::AloneAt(V::kLanes * rows * kVecs);
+  const std::int32_t alone_at = AloneAt(V::kLanes * rows * kVecs);
   // How the block went, its stages counted from the whole block's first row.
   auto went = [outcome, top](std::int32_t left_after, bool probed, bool probe_hit) {
     *outcome = {left_after == kNone ? kNone : left_after + top, probed, probe_hit};
@@ -358,6 +362,7 @@ template <class V>
 std::int32_t CountBlockByBlock(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                PreparedCase& prepared) {
   static_assert(ops::BlockedOps<V>());
+  static_assert(AloneAtAsPlanned<V>(), "the blocks finish alone where the block plan does not");
   constexpr int kRows = V::kBlockRows;
   constexpr int kVecs = V::kBlockVecs;
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
@@ -389,8 +394,3 @@ std::int32_t CountBlockByBlock(const Grids& grids, const CaseShape& shape, Ancho
   }
   return count;
 }
-
-}  // namespace blocked
-}  // namespace gridcount
-
-#endif  // GRIDCOUNT_KERNELS_BLOCKED_H_
