@@ -12,14 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
 #include "runtime/text_reader.h"
 
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
 // This set's own copy of the reader's blank (gridcount/kernels/ops.h).

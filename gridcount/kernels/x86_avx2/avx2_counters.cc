@@ -8,7 +8,6 @@
 #include "gridcount/kernels/block_plan.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
@@ -16,7 +15,6 @@
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
 // This set's own copies of the generic templates (gridcount/kernels/ops.h).

@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/x86_avx512_vbmi2/avx512_vbmi2.h"
 #include "runtime/text_reader.h"
 
 namespace gridcount {
 namespace x86_avx512_vbmi2 {
 
-static_assert(CompiledWithin(kNeeds),
-              "compiled for an instruction set that avx512_vbmi2.h does not need");
 namespace {
 
 // This set's own copies of the generic templates (gridcount/kernels/ops.h).

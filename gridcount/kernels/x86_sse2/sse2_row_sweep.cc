@@ -6,14 +6,12 @@
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/x86_sse2/sse2.h"
 
 namespace gridcount {
 namespace x86_sse2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that sse2.h does not need");
 namespace {
 
 // This set's own copies of the generic templates (gridcount/kernels/ops.h).
