@@ -14,7 +14,7 @@ namespace rt {
 constexpr unsigned char kEndOfTextByte = 0x1A;
 
 // Control characters and the space separate tokens, except 0x1A, which ends the text.
-inline bool IsBlank(unsigned char c) { return c <= 0x20 && c != kEndOfTextByte; }
+constexpr bool IsBlank(unsigned char c) { return c <= 0x20 && c != kEndOfTextByte; }
 inline bool IsTokenByte(unsigned char c) { return c > 0x20; }
 
 // Longer runs of token bytes are cut here; what is left over is read as a token of its own.

@@ -1,16 +1,23 @@
 #include "tests/test_cells_lanes64.h"
 
-#include "gridcount/kernels/cell_scan64.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/text_reader.h"
 #include "tests/simde_kernels.h"
 
 namespace gridcount {
 namespace {
 
+// The test scanner's own copy of the 64-byte scanner (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blank.h"
+#include "gridcount/kernels/generic/cell_scan64.h"
+
 // Each operation lane by lane, as the instruction the AVX-512 op struct uses defines it: the
 // index's low six bits for the permute and seven for the two-vector one, zeros after the
 // packed lanes of the compress, and only the masked bytes written by the store.
 struct Lanes64 {
-  static constexpr int kLanes = cell_scan64::kWindow;
+  static constexpr int kLanes = kWindow;
   struct Vec {
     std::uint8_t lane[kLanes];
   };
@@ -80,7 +87,7 @@ struct Lanes64 {
 
 std::size_t ScanCellsLanes64(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                              std::size_t count) {
-  return cell_scan64::ScanCells<Lanes64>(pos, end, out, count);
+  return ScanCells<Lanes64>(pos, end, out, count);
 }
 
 std::vector<CellReader> CellReadersUnderTest() {

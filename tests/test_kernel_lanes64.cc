@@ -1,15 +1,25 @@
 #include "tests/test_kernel_lanes64.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
-#include "gridcount/kernels/blocked.h"
+#include "gridcount/grid.h"
+#include "gridcount/kernels/block_plan.h"
+#include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/portable_words/words.h"
+#include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
 #include "tests/simde_kernels.h"
 
 namespace gridcount {
 namespace {
+
+// The test kernel's own copy of the blocked counter (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blocked.h"
 
 // Vector compares made, as TakeLanes64Compares hands them out.
 std::int64_t compares = 0;
@@ -56,7 +66,7 @@ struct Lanes64 {
 
 std::int32_t CountLanes64Blocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                                 PreparedCase& prepared) {
-  return blocked::CountInBlocks<Lanes64>(grids, shape, rows, prepared);
+  return CountBlockByBlock<Lanes64>(grids, shape, rows, prepared);
 }
 
 std::int64_t TakeLanes64Compares() {

@@ -19,8 +19,8 @@ class BlockPlan {
   // share measured best: bench/README.md).
   static constexpr std::int32_t kAloneShare = 16;
 
-  // The most alive anchors that a block of `anchors` anchors finishes one by one. Evaluated
-  // by the compiler where the kernels ask it per stage.
+  // The most alive anchors that a block of `anchors` anchors finishes one by one. The blocked
+  // counter has its own copy, checked against this one (gridcount/kernels/generic/blocked.h).
   static constexpr std::int32_t AloneAt(std::int32_t anchors) { return anchors / kAloneShare; }
 
   // The anchor rows of a block that its stages cover.

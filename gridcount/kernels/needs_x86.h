@@ -1,7 +1,9 @@
 // The instruction sets that the x86 file including this is compiled for: every set its flags
 // enable, since the compiler may use any of them anywhere in the file (the AVX2 kernels' bit
-// tricks come out as BMI1, BMI2 and POPCNT instructions). Each file of an instruction set's
-// folder checks at compile time that its flags give it nothing more than its folder declares.
+// tricks come out as BMI1, BMI2 and POPCNT instructions). For each instruction set's folder
+// CMakeLists.txt generates a file, compiled with the folder's flags, that checks at compile
+// time that they enable exactly what its declaration needs (kNeeds): nothing more, which the
+// CPU check would not ask for, and nothing less.
 #ifndef GRIDCOUNT_KERNELS_NEEDS_X86_H_
 #define GRIDCOUNT_KERNELS_NEEDS_X86_H_
 
@@ -46,8 +48,18 @@ constexpr std::uint32_t kCompiledFor = 0
 #endif
     ;
 
+// The sets the file is compiled for in whole: AVX-512 only with F, BW and VL together.
+constexpr std::uint32_t kCompiledForWhole = (kCompiledFor & ~(kUnnamedSet | kAvx512))
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
+                                            | kAvx512
+#endif
+    ;
+
 // Whether this file's flags enable no set beyond `needs`, what its folder declares.
 constexpr bool CompiledWithin(std::uint32_t needs) { return (kCompiledFor & ~needs) == 0; }
+
+// Whether this file's flags enable every set of `needs` in whole.
+constexpr bool CompiledForAll(std::uint32_t needs) { return (kCompiledForWhole & needs) == needs; }
 
 }  // namespace gridcount
 

@@ -1,9 +1,9 @@
-// The op struct: the vector operations the kernel templates (row_sweep.h, blocked.h) are
-// written over. Each op-struct file defines one, `V`, for its instruction set, in its unnamed
-// namespace, and instantiates the templates with it. A struct need supply only what the
-// templates it serves use; each template states its needs as a compile-time check below, so a
-// struct that lacks an operation, gives it another type, or has lanes that would read past the
-// grid's slack or overflow a 64-bit lane mask does not compile.
+// The op struct: the vector operations the generic templates (generic/row_sweep.h,
+// generic/blocked.h) are written over. Each instruction-set file defines one, `V`, for its
+// set, in its unnamed namespace, and instantiates the templates with it. A struct need supply
+// only what the templates it serves use; each template states its needs as a compile-time check
+// below, so a struct that lacks an operation, gives it another type, or has lanes that would
+// read past the grid's slack or overflow a 64-bit lane mask does not compile.
 //
 //   kLanes               lanes of 8 bits in a Vec
 //   kLaneBits            bits per lane in a lane mask (1 where the instruction set gathers a
@@ -25,14 +25,27 @@
 //   Differ(p, q)         lane mask: bit kLaneBits * t set where the cells at p + t and q + t
 //                        differ
 //   kBlockRows           the blocked counter's block shape: anchor rows, and vectors of
-//   kBlockVecs           anchors along them (gridcount/kernels/blocked.h)
+//   kBlockVecs           anchors along them (gridcount/kernels/generic/blocked.h)
 // Lane masks are uint64_t, every bit not named above clear.
 //
-// Every template instantiation names the file's own V, so each copy has internal linkage and
-// is compiled with that file's flags only. For the same reason the templates call no inline
-// function of another header (an out-of-line copy of it, compiled with AVX2 flags, could be
-// the one the linker keeps for every caller), and no function of a kernel's own that is not
-// defined out of line in a file without instruction-set flags: only compiler builtins and V.
+// The generic files (gridcount/kernels/generic/): code written once and compiled once per
+// instruction set, inside that set's own namespace, so that every function of it, templates
+// and helpers alike, has internal linkage and that file's flags alone. An out-of-line copy of
+// an inline function shared with other files (as a Debug build makes of each) could otherwise
+// be compiled with AVX2 flags and be the one the linker keeps for every caller.
+//   - A generic file includes nothing and opens no namespace. Its first lines name the headers
+//     it needs; whatever else it calls it defines itself (as generic/blank.h does rt::IsBlank,
+//     checked against it by the compiler alone) or takes from V or the compiler's builtins.
+//   - The instruction-set file includes the std headers and ops.h first, with every header the
+//     generic files name, then the generic files inside its own namespaces:
+//       namespace gridcount { namespace <set> { namespace { #include "...generic/x.h" ... } } }
+//     and defines its op struct there too. Its functions declared in the set's header (those
+//     the records name) are defined after the unnamed namespace and call the templates.
+//   - Only declarations, constants, types and constexpr functions evaluated by the compiler
+//     may come from the headers: a header's inline function called at run time is the fault
+//     this prevents. Stage 10 checks every build's objects with nm: no weak symbol defined in
+//     an object built with an instruction set's flags is defined in another object
+//     (tests/stages/isa_symbols.sh).
 // The checks below are evaluated by the compiler alone and leave no code.
 #ifndef GRIDCOUNT_KERNELS_OPS_H_
 #define GRIDCOUNT_KERNELS_OPS_H_

@@ -8,7 +8,7 @@
 namespace gridcount {
 
 const Kernel& SimdeAvx512Kernel() {
-  static const Kernel kernel = {"avx512-blocks (SIMDe)", x86_avx512::CountBlocks,
+  static const Kernel kernel = {"avx512-blocks (SIMDe)", x86_avx512::CountBlockedRows,
                                 x86_avx2::MarkForeign,   0,
                                 x86_avx512::kLanes,      x86_avx512::kBlocks.min_w1};
   return kernel;

@@ -5,11 +5,14 @@
 # dynamic loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
 # failure reports must each name their check's own place; the installed programs and packages
 # (lintian, the manual pages), the .deb's own programs, which share the C library where the
-# others carry it, doing the main job; two builds from different folders give the same bytes.
+# others carry it, doing the main job; two builds from different folders give the same bytes;
+# and, in a Debug and a Release build, no object built with an instruction set's flags shares a
+# weak symbol with another object.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_packages g++ cmake make libgtest-dev libsimde-dev dpkg-dev lintian man-db groff-base
 cd "$root"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build-test -j"$(nproc)"
 rm -rf build-test/test-facts
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
@@ -39,6 +42,21 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON -DGRI
   -DGRIDTOOLS_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)"
 
+# ---- instruction sets kept apart ----
+# No weak symbol that an object built with an instruction set's flags defines is defined in
+# another object, so the linker cannot take an AVX2 copy for code every CPU runs: in the
+# Release build above and in a Debug build, which makes an out-of-line copy of every inline
+# function called (tests/stages/isa_symbols.sh). AArch64's vector folder needs no flags.
+if [ "$(uname -m)" = x86_64 ]; then
+  source "$root/tests/stages/isa_symbols.sh"
+  cmake -S . -B build-isa-debug -DCMAKE_BUILD_TYPE=Debug -DGRIDTOOLS_WERROR=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  cmake --build build-isa-debug -j"$(nproc)"
+  check_isa_symbols build-test
+  check_isa_symbols build-isa-debug
+fi
+# ---- end of instruction sets kept apart ----
+
 source "$root/tests/stages/packages.sh"
 check_packages build-test "" "" "$(dpkg --print-architecture)"
 source "$root/tests/stages/reproducible.sh"
@@ -50,4 +68,7 @@ source "$root/tests/stages/controls.sh"
 bash tests/cases/controls.sh build-test
 check_package_controls build-test "$(dpkg --print-architecture)"
 check_reproducible_controls build-test build-dladdr
-if [ "$(uname -m)" = x86_64 ]; then check_x86_model_controls "$root/build-test"; fi
+if [ "$(uname -m)" = x86_64 ]; then
+  check_x86_model_controls "$root/build-test"
+  check_isa_symbols_controls
+fi

@@ -21,13 +21,13 @@ constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 3;
 
 // An AnchorRowCounter (gridcount/kernels/kernel.h).
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared);
 // A ForeignRowMarker (gridcount/kernels/foreign.h), 16 cells a step.
 std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
                           std::uint64_t* bits);
 
-inline constexpr Kernel kBlocks = {"neon-blocks", CountBlocks, MarkForeign, kNeeds, kLanes, 1};
+inline constexpr Kernel kBlocks = {"neon-blocks", CountBlockedRows, MarkForeign, kNeeds, kLanes, 1};
 
 }  // namespace arm64_neon
 }  // namespace gridcount

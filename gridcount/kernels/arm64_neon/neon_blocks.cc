@@ -2,12 +2,23 @@
 // instructions, so the file needs no flags of its own.
 #include <arm_neon.h>
 
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
 #include "gridcount/kernels/arm64_neon/neon.h"
-#include "gridcount/kernels/blocked.h"
+#include "gridcount/kernels/block_plan.h"
+#include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
+#include "gridcount/kernels/probe_policy.h"
 
 namespace gridcount {
 namespace arm64_neon {
 namespace {
+
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blocked.h"
 
 struct Neon {
   static constexpr std::int32_t kLanes = arm64_neon::kLanes;
@@ -42,9 +53,9 @@ struct Neon {
 
 }  // namespace
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Neon>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return CountBlockByBlock<Neon>(grids, shape, rows, prepared);
 }
 
 }  // namespace arm64_neon

@@ -1,7 +1,9 @@
 // The bit counter: one bit per anchor, written over op structs (gridcount/kernels/ops.h,
-// ops::BitOps) and included by each instruction set's bits file inside its own namespaces,
-// after the standard headers, ops.h and bit_rows.h, so that everything here is that set's own
-// copy. It includes nothing and opens no namespace.
+// ops::BitOps).
+//
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// <type_traits>, gridcount/kernels/bit_rows.h, bits_policy.h, foreign.h, kernel.h and ops.h,
+// inside the instruction set's namespaces, so that everything here is that set's own copy.
 //
 // For each distinct Pattern value v and Image row y, the bit row E_v[y] marks the cells equal
 // to v, stored in 8 copies shifted by 0..7 bits, so that the bits of Image columns c + j under

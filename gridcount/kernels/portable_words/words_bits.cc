@@ -73,6 +73,7 @@ struct Words {
   }
 };
 
+// This set's own copy of the bit counter (gridcount/kernels/ops.h).
 #include "gridcount/kernels/generic/bit_counter.h"
 
 }  // namespace

@@ -21,13 +21,15 @@ constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 2;
 
 // AnchorRowCounters (gridcount/kernels/kernel.h). CountBits counts by bits where the bits
-// policy finds that they pay, else with CountBlocks.
+// policy finds that they pay, else with CountBlockedRows.
 std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                        PreparedCase& prepared);
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared);
-std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       PreparedCase& prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared);
+// The row sweep of Patterns narrower than a vector alone (gridcount/kernels/generic/
+// row_sweep.h): the blocks, listed before it with the same needs, take every wider one.
+std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             PreparedCase& prepared);
 // A ForeignRowMarker (gridcount/kernels/foreign.h), 32 cells a step.
 std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
                           std::uint64_t* bits);
@@ -38,8 +40,13 @@ std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::
 // The blocks lose to the row sweep on Patterns narrower than a vector (bench/README.md); the
 // bits choose between themselves and the blocks.
 inline constexpr Kernel kBits = {"avx2-bits", CountBits, MarkForeign, kNeeds, kLanes, kLanes};
-inline constexpr Kernel kBlocks = {"avx2-blocks", CountBlocks, MarkForeign, kNeeds, kLanes, kLanes};
-inline constexpr Kernel kRowSweep = {"avx2", SweepRows, nullptr, kNeeds, kLanes, 1};
+inline constexpr Kernel kBlocks = {"avx2-blocks", CountBlockedRows, MarkForeign,
+                                   kNeeds,        kLanes,           kLanes};
+inline constexpr Kernel kRowSweep = {"avx2", SweepNarrowRows, nullptr, kNeeds, kLanes, 1};
+// What lets the row sweep leave wide Patterns out: wherever it runs the blocks run too, and
+// they take every Pattern of a vector's width or more (list_x86.cc lists them first).
+static_assert(kBlocks.needs == kRowSweep.needs && kBlocks.min_w1 <= kLanes,
+              "the AVX2 row sweep would be given Patterns it has no sweep for");
 inline constexpr CellReader kCellReader = {"avx2", ScanCells, kNeeds};
 
 }  // namespace x86_avx2

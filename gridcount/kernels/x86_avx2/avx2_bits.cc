@@ -10,16 +10,15 @@
 #include "gridcount/kernels/bits_policy.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
 
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
 #include "gridcount/kernels/x86_avx2/avx2_bit_ops.h"
 #include "gridcount/kernels/generic/bit_counter.h"
 
@@ -27,7 +26,7 @@ namespace {
 
 std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                        PreparedCase& prepared) {
-  return CountByBitsOrBytes<Bits256, Bits256>(grids, shape, rows, prepared, CountBlocks, kLanes,
+  return CountByBitsOrBytes<Bits256, Bits256>(grids, shape, rows, prepared, CountBlockedRows, kLanes,
                                               nullptr);
 }
 

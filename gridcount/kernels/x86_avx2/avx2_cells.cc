@@ -12,15 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
 #include "runtime/text_reader.h"
 
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
+
+// This set's own copy of the reader's blank (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blank.h"
 
 // Two vectors a step: the step's masks fill a 64-bit word, and each step waits on the one
 // before only for where its last token ended.
@@ -209,7 +210,7 @@ std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end
     const std::uint64_t blanks = low.blanks | high.blanks << 32;
     if (OddBytes(digits, blanks, digits_before) != 0) break;
     // A digit followed by a blank ends a token; the byte after the window tells for its last.
-    const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t blank_after = IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
     const std::uint64_t taken = digits & (blanks >> 1 | blank_after);
     const std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
     if (cells > count - n) break;

@@ -1,16 +1,25 @@
-// The AVX2 kernels: the row sweep and the blocked counter at 32 lanes.
+// The AVX2 kernels: the blocked counter and the row sweep of narrow Patterns at 32 lanes.
 #include <immintrin.h>
 
-#include "gridcount/kernels/blocked.h"
-#include "gridcount/kernels/needs_x86.h"
-#include "gridcount/kernels/row_sweep.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
+#include "gridcount/kernels/block_plan.h"
+#include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
+#include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
 
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
+
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blocked.h"
+#include "gridcount/kernels/generic/row_sweep.h"
 
 struct Avx2 {
   static constexpr std::int32_t kLanes = x86_avx2::kLanes;
@@ -60,14 +69,14 @@ struct Avx2 {
 
 }  // namespace
 
-std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                       PreparedCase& prepared) {
-  return row_sweep::SweepRows<Avx2>(grids, shape, rows, prepared);
+std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             PreparedCase& prepared) {
+  return SweepNarrowRows<Avx2>(grids, shape, rows, prepared);
 }
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Avx2>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return CountBlockByBlock<Avx2>(grids, shape, rows, prepared);
 }
 
 }  // namespace x86_avx2

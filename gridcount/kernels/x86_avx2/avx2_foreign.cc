@@ -3,13 +3,11 @@
 #include <immintrin.h>
 
 #include "gridcount/kernels/foreign.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/x86_avx2/avx2.h"
 
 namespace gridcount {
 namespace x86_avx2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that avx2.h does not need");
 namespace {
 
 __m256i Load(const std::uint8_t* p) {

@@ -22,16 +22,16 @@ constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 4;
 
 // AnchorRowCounters (gridcount/kernels/kernel.h). CountBits counts by bits where the bits
-// policy finds that they pay, else with CountBlocks.
+// policy finds that they pay, else with CountBlockedRows.
 std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                        PreparedCase& prepared);
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared);
 
 inline constexpr Kernel kBits = {"avx512-bits", CountBits, x86_avx2::MarkForeign,
                                  kNeeds,        kLanes,    1};
-inline constexpr Kernel kBlocks = {"avx512-blocks", CountBlocks, x86_avx2::MarkForeign,
-                                   kNeeds,          kLanes,      1};
+inline constexpr Kernel kBlocks = {"avx512-blocks", CountBlockedRows, x86_avx2::MarkForeign,
+                                   kNeeds,          kLanes,           1};
 
 }  // namespace x86_avx512
 }  // namespace gridcount

@@ -12,15 +12,12 @@
 #include "gridcount/kernels/bits_policy.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
 
 namespace gridcount {
 namespace x86_avx512 {
 
-static_assert(CompiledWithin(kNeeds),
-              "compiled for an instruction set that avx512.h does not need");
 namespace {
 
 #define GRIDCOUNT_BITS256_FINISH64
@@ -70,7 +67,7 @@ struct Bits512 {
 
 std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                        PreparedCase& prepared) {
-  return CountByBitsOrBytes<Bits512, Bits256>(grids, shape, rows, prepared, CountBlocks, kLanes,
+  return CountByBitsOrBytes<Bits512, Bits256>(grids, shape, rows, prepared, CountBlockedRows, kLanes,
                                               nullptr);
 }
 

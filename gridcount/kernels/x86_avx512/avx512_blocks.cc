@@ -2,16 +2,24 @@
 // ternary-logic instruction.
 #include <immintrin.h>
 
-#include "gridcount/kernels/blocked.h"
-#include "gridcount/kernels/needs_x86.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
+#include "gridcount/kernels/block_plan.h"
+#include "gridcount/kernels/foreign.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
+#include "gridcount/kernels/probe_policy.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
 
 namespace gridcount {
 namespace x86_avx512 {
 
-static_assert(CompiledWithin(kNeeds),
-              "compiled for an instruction set that avx512.h does not need");
 namespace {
+
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blocked.h"
 
 struct Avx512 {
   static constexpr std::int32_t kLanes = x86_avx512::kLanes;
@@ -35,9 +43,9 @@ struct Avx512 {
 
 }  // namespace
 
-std::int32_t CountBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                         PreparedCase& prepared) {
-  return blocked::CountInBlocks<Avx512>(grids, shape, rows, prepared);
+std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                              PreparedCase& prepared) {
+  return CountBlockByBlock<Avx512>(grids, shape, rows, prepared);
 }
 
 }  // namespace x86_avx512

@@ -1,4 +1,4 @@
-// AVX-512 with VBMI and VBMI2: the 64-byte cell scanner (gridcount/kernels/cell_scan64.h) over
+// AVX-512 with VBMI and VBMI2: the 64-byte cell scanner (gridcount/kernels/generic/cell_scan64.h) over
 // 512-bit registers, byte permutes and a byte compress. Everything of the set is declared here
 // once; its file is compiled for exactly kNeeds.
 #ifndef GRIDCOUNT_KERNELS_X86_AVX512_VBMI2_AVX512_VBMI2_H_

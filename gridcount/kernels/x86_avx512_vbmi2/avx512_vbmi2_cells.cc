@@ -1,4 +1,4 @@
-// The AVX-512 cell scanner: the 64-byte scanner (gridcount/kernels/cell_scan64.h) over one
+// The AVX-512 cell scanner: the 64-byte scanner (gridcount/kernels/generic/cell_scan64.h) over one
 // 512-bit register, its bytes compared into mask registers, the digits before each one moved
 // up by byte permutes (VBMI) and the tokens' values packed by a byte compress (VBMI2).
 #include <immintrin.h>
@@ -6,16 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gridcount/kernels/cell_scan64.h"
-#include "gridcount/kernels/needs_x86.h"
 #include "gridcount/kernels/x86_avx512_vbmi2/avx512_vbmi2.h"
+#include "runtime/text_reader.h"
 
 namespace gridcount {
 namespace x86_avx512_vbmi2 {
 
-static_assert(CompiledWithin(kNeeds),
-              "compiled for an instruction set that avx512_vbmi2.h does not need");
 namespace {
+
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/blank.h"
+#include "gridcount/kernels/generic/cell_scan64.h"
 
 struct V {
   using Vec = __m512i;
@@ -44,7 +45,7 @@ struct V {
 
 std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                       std::size_t count) {
-  return cell_scan64::ScanCells<V>(pos, end, out, count);
+  return ScanCells<V>(pos, end, out, count);
 }
 
 }  // namespace x86_avx512_vbmi2

@@ -1,15 +1,21 @@
 // The SSE2 row sweep at 16 lanes.
 #include <emmintrin.h>
 
-#include "gridcount/kernels/needs_x86.h"
-#include "gridcount/kernels/row_sweep.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "gridcount/grid.h"
+#include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/ops.h"
 #include "gridcount/kernels/x86_sse2/sse2.h"
 
 namespace gridcount {
 namespace x86_sse2 {
 
-static_assert(CompiledWithin(kNeeds), "compiled for an instruction set that sse2.h does not need");
 namespace {
+
+// This set's own copies of the generic templates (gridcount/kernels/ops.h).
+#include "gridcount/kernels/generic/row_sweep.h"
 
 struct Sse2 {
   static constexpr std::int32_t kLanes = x86_sse2::kLanes;
@@ -36,7 +42,7 @@ struct Sse2 {
 
 std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                        PreparedCase& prepared) {
-  return row_sweep::SweepRows<Sse2>(grids, shape, rows, prepared);
+  return SweepRows<Sse2>(grids, shape, rows, prepared);
 }
 
 }  // namespace x86_sse2

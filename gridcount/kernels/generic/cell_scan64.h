@@ -23,19 +23,8 @@
 //                        lanes; 0 in the lanes after them
 //   Store(out, m, v)     out[t] = lane t of v where bit t of m is set; no other byte written
 //
-// As for the kernels (gridcount/kernels/ops.h), every instantiation names its file's own V, in
-// its unnamed namespace, and the template calls only compiler builtins and V, so no copy
-// compiled with one file's instruction-set flags can stand in for another file's.
-#ifndef GRIDCOUNT_KERNELS_CELL_SCAN64_H_
-#define GRIDCOUNT_KERNELS_CELL_SCAN64_H_
-
-#include <cstddef>
-#include <cstdint>
-
-#include "runtime/text_reader.h"
-
-namespace gridcount {
-namespace cell_scan64 {
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// runtime/text_reader.h and generic/blank.h.
 
 constexpr int kWindow = 64;
 
@@ -153,7 +142,7 @@ std::size_t ScanPlainWindows(const unsigned char** pos, const unsigned char* end
     const std::uint64_t two_back = digits << 2 | digits_before >> 62;
     if (OddBytes<V>(digits, at.blanks, digits_before) != 0) break;
     // A digit followed by a blank ends a token; the byte after the window tells for its last.
-    const std::uint64_t blank_after = rt::IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
+    const std::uint64_t blank_after = IsBlank(p[kWindow]) ? std::uint64_t{1} << 63 : 0;
     const std::uint64_t taken = digits & (at.blanks >> 1 | blank_after);
     const std::size_t cells = static_cast<std::size_t>(__builtin_popcountll(taken));
     if (cells > count - n) break;
@@ -203,8 +192,3 @@ std::size_t ScanCells(const unsigned char** pos, const unsigned char* end, std::
   *pos = p;
   return n;
 }
-
-}  // namespace cell_scan64
-}  // namespace gridcount
-
-#endif  // GRIDCOUNT_KERNELS_CELL_SCAN64_H_

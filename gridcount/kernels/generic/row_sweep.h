@@ -1,17 +1,7 @@
 // The row sweep: one anchor row at a time, Pattern row by Pattern row, written once over an
 // op struct `V` (gridcount/kernels/ops.h) that supplies what ops::RowSweepOps checks.
-#ifndef GRIDCOUNT_KERNELS_ROW_SWEEP_H_
-#define GRIDCOUNT_KERNELS_ROW_SWEEP_H_
-
-#include <cstddef>
-#include <cstdint>
-
-#include "gridcount/grid.h"
-#include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/ops.h"
-
-namespace gridcount {
-namespace row_sweep {
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// gridcount/grid.h, gridcount/kernels/kernel.h and ops.h.
 
 constexpr int kWordBits = 64;
 constexpr int kMaxAliveWords = (kImageSide + kWordBits - 1) / kWordBits;
@@ -77,10 +67,10 @@ std::int32_t CountRowSweep(const Grids& grids, const CaseShape& shape, std::int3
   return count;
 }
 
-// For Patterns narrower than a vector: one lane per anchor, a broadcast Pattern cell against
-// the Image cells under it. Lane t of `alive` stands for anchor c + t. Loads may run up to
-// kLanes - 1 cells past w2 (into the next row or the slack); only the lanes of anchors past
-// the row's last read those cells, and they start dead.
+// For Patterns narrower than a vector (and any wider, for SweepNarrowRows): one lane per
+// anchor, a broadcast Pattern cell against the Image cells under it. Lane t of `alive` stands
+// for anchor c + t. Loads may run up to kLanes - 1 cells past w2 (into the next row or the
+// slack); only the lanes of anchors past the row's last read those cells, and they start dead.
 template <class V>
 std::int32_t CountRowNarrow(const Grids& grids, const CaseShape& shape, std::int32_t r) {
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
@@ -127,7 +117,17 @@ std::int32_t SweepRows(const Grids& grids, const CaseShape& shape, AnchorRows ro
   return count;
 }
 
-}  // namespace row_sweep
-}  // namespace gridcount
-
-#endif  // GRIDCOUNT_KERNELS_ROW_SWEEP_H_
+// The row sweep's AnchorRowCounter for a V whose list gives it only Patterns narrower than a
+// vector, a blocked kernel of the same needs before it taking every wider one: a lane per
+// anchor at any width, so that no copy is compiled for the chunked sweeps that no run reaches.
+// A wider Pattern (as the tests give every kernel) is still counted right.
+template <class V>
+std::int32_t SweepNarrowRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                             PreparedCase&) {
+  static_assert(ops::RowSweepOps<V>());
+  std::int32_t count = 0;
+  for (std::int32_t r = rows.first; r <= rows.last; ++r) {
+    count += CountRowNarrow<V>(grids, shape, r);
+  }
+  return count;
+}

@@ -7,21 +7,25 @@
 // policy's choice (gridcount/kernels/probe_policy.h), where blocks start, what they cover and when
 // they finish alone the block plan's (gridcount/kernels/block_plan.h), and which anchors a foreign
 // cell decides before any stage the foreign-cell rule's (gridcount/kernels/foreign.h).
-#ifndef GRIDCOUNT_KERNELS_BLOCKED_H_
-#define GRIDCOUNT_KERNELS_BLOCKED_H_
+//
+// A generic file (gridcount/kernels/ops.h), included after <cstddef>, <cstdint>,
+// gridcount/grid.h and gridcount/kernels/block_plan.h, foreign.h, kernel.h, ops.h and
+// probe_policy.h.
 
-#include <cstddef>
-#include <cstdint>
+// BlockPlan::AloneAt, this instruction set's own copy, since an inline function of the plan's
+// header would be shared with files of other flags. CountBlockByBlock checks that the two
+// agree on every block of its op struct.
+constexpr std::int32_t AloneAt(std::int32_t anchors) { return anchors / BlockPlan::kAloneShare; }
 
-#include "gridcount/grid.h"
-#include "gridcount/kernels/block_plan.h"
-#include "gridcount/kernels/foreign.h"
-#include "gridcount/kernels/kernel.h"
-#include "gridcount/kernels/ops.h"
-#include "gridcount/kernels/probe_policy.h"
-
-namespace gridcount {
-namespace blocked {
+// Whether AloneAt agrees with BlockPlan::AloneAt on every block of V: evaluated by the
+// compiler alone.
+template <class V>
+constexpr bool AloneAtAsPlanned() {
+  for (std::int32_t anchors = 0; anchors <= V::kLanes * V::kBlockRows * V::kBlockVecs; ++anchors) {
+    if (AloneAt(anchors) != BlockPlan::AloneAt(anchors)) return false;
+  }
+  return true;
+}
 
 // Whether the anchor whose Image cell under Pattern cell (i, 1) is `image_row` matches Pattern
 // rows i .. i + rows - 1, `pattern_row` being row i: row by row, vector by vector, up to the
@@ -225,8 +229,8 @@ std::uint32_t FailedLanes(const Block& block, std::uint64_t (&failed)[V::kBlockR
 // REQUIRES: every anchor of the block fits in the Image's extent; 1 <= block.rows <=
 // V::kBlockRows.
 template <class V, int kVecs>
-std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
-                        const ProbePolicy::FirstStages& whole_first, BlockOutcome* outcome) {
+std::int32_t CountOneBlock(const Block& whole, const BlockPlan& plan,
+                           const ProbePolicy::FirstStages& whole_first, BlockOutcome* outcome) {
   constexpr int kRows = V::kBlockRows;
   constexpr std::int32_t kNone = ProbePolicy::kNone;
   Block block = whole;
@@ -255,7 +259,7 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
   }
   const int rows = block.rows;
   const std::int32_t h1 = block.h1;
-  const std::int32_t alone_at = BlockPlan::AloneAt(V::kLanes * rows * kVecs);
+  const std::int32_t alone_at = AloneAt(V::kLanes * rows * kVecs);
   // How the block went, its stages counted from the whole block's first row.
   auto went = [outcome, top](std::int32_t left_after, bool probed, bool probe_hit) {
     *outcome = {left_after == kNone ? kNone : left_after + top, probed, probe_hit};
@@ -338,14 +342,14 @@ std::int32_t CountBlock(const Block& whole, const BlockPlan& plan,
   return alive_from(0);
 }
 
-// CountBlock for a block of `vecs` vectors, at most kVecs.
+// CountOneBlock for a block of `vecs` vectors, at most kVecs: the copy compiled for that many.
 template <class V, int kVecs>
-std::int32_t CountBlockOf(int vecs, const Block& block, const BlockPlan& plan,
-                          const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
+std::int32_t CountBlockOfVectors(int vecs, const Block& block, const BlockPlan& plan,
+                                 const ProbePolicy::FirstStages& first, BlockOutcome* outcome) {
   if constexpr (kVecs > 1) {
-    if (vecs < kVecs) return CountBlockOf<V, kVecs - 1>(vecs, block, plan, first, outcome);
+    if (vecs < kVecs) return CountBlockOfVectors<V, kVecs - 1>(vecs, block, plan, first, outcome);
   }
-  return CountBlock<V, kVecs>(block, plan, first, outcome);
+  return CountOneBlock<V, kVecs>(block, plan, first, outcome);
 }
 
 // The blocked counter's AnchorRowCounter for V (gridcount/kernels/kernel.h): anchor rows in
@@ -355,9 +359,10 @@ std::int32_t CountBlockOf(int vecs, const Block& block, const BlockPlan& plan,
 // at most L - 1 cells past the Image cell under the last anchor's last Pattern column: past w2,
 // into the next row or the grid's slack.
 template <class V>
-std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRows rows,
-                           PreparedCase& prepared) {
+std::int32_t CountBlockByBlock(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                               PreparedCase& prepared) {
   static_assert(ops::BlockedOps<V>());
+  static_assert(AloneAtAsPlanned<V>(), "the blocks finish alone where the block plan does not");
   constexpr int kRows = V::kBlockRows;
   constexpr int kVecs = V::kBlockVecs;
   constexpr std::int32_t kBlockColumns = kVecs * V::kLanes;
@@ -382,15 +387,10 @@ std::int32_t CountInBlocks(const Grids& grids, const CaseShape& shape, AnchorRow
       from = plan.After(offsets[vecs - 1]);
       const int column = static_cast<int>(offsets[0] / kBlockColumns);
       BlockOutcome outcome;
-      count +=
-          CountBlockOf<V, kVecs>(vecs, block, plan, prepared.policy.Probes(r, column), &outcome);
+      count += CountBlockOfVectors<V, kVecs>(vecs, block, plan, prepared.policy.Probes(r, column),
+                                             &outcome);
       prepared.policy.Record(r, column, outcome);
     }
   }
   return count;
 }
-
-}  // namespace blocked
-}  // namespace gridcount
-
-#endif  // GRIDCOUNT_KERNELS_BLOCKED_H_
