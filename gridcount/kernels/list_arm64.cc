@@ -7,7 +7,7 @@
 namespace gridcount {
 namespace {
 
-const Kernel kKernels[] = {arm64_neon::kBlocks, kScalarKernel};
+const Kernel kKernels[] = {arm64_neon::kBits, arm64_neon::kBlocks, kScalarKernel};
 
 const CellReader kCellReaders[] = {kTokenByTokenReader};
 

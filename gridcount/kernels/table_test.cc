@@ -71,7 +71,7 @@ TEST(KernelTable, ListsTheArchitecturesKernelsAndReadersInPriorityOrder) {
     kernels = "avx512-bits avx512-blocks avx2-bits avx2-blocks avx2 sse2 scalar";
     readers = "avx512-vbmi2 avx2 token-by-token";
 #elif defined(__aarch64__)
-    kernels = "neon-blocks scalar";
+    kernels = "neon-bits neon-blocks scalar";
 #endif
   }
   const KernelList table = TableKernels();

@@ -1,5 +1,5 @@
-// Advanced SIMD (NEON) of AArch64: the blocked counter at 16 lanes and the foreign-cell
-// marker. Every AArch64 CPU has these instructions, so the folder needs no flags of its own.
+// Advanced SIMD (NEON) of AArch64: the bit counter, the blocked counter at 16 lanes and the
+// foreign-cell marker. Every AArch64 CPU has these instructions, so the folder needs no flags of its own.
 // The blocks were ahead of a NEON row sweep on every shape measured (bench/README.md), so no
 // sweep is built.
 #ifndef GRIDCOUNT_KERNELS_ARM64_NEON_NEON_H_
@@ -20,13 +20,17 @@ constexpr std::int32_t kLanes = 16;
 constexpr int kBlockRows = 5;
 constexpr int kBlockVecs = 3;
 
-// An AnchorRowCounter (gridcount/kernels/kernel.h).
+// AnchorRowCounters (gridcount/kernels/kernel.h). CountBits counts by bits where the bits
+// policy finds that they pay, else with CountBlockedRows.
+std::int32_t CountBits(const Grids& grids, const CaseShape& shape, AnchorRows rows,
+                       PreparedCase& prepared);
 std::int32_t CountBlockedRows(const Grids& grids, const CaseShape& shape, AnchorRows rows,
                               PreparedCase& prepared);
 // A ForeignRowMarker (gridcount/kernels/foreign.h), 16 cells a step.
 std::uint64_t MarkForeign(const std::uint8_t* row, std::int32_t n, const ValueSet& set,
                           std::uint64_t* bits);
 
+inline constexpr Kernel kBits = {"neon-bits", CountBits, MarkForeign, kNeeds, kLanes, 1};
 inline constexpr Kernel kBlocks = {"neon-blocks", CountBlockedRows, MarkForeign, kNeeds, kLanes, 1};
 
 }  // namespace arm64_neon
