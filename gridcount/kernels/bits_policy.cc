@@ -12,7 +12,8 @@ BitsPolicy::BitsPolicy(Mode mode)
       next_sample_(0),
       sample_first_(0),
       bits_units_(0),
-      bytes_units_(0) {}
+      bytes_units_(0),
+      rows_by_bits_(0) {}
 
 void BitsPolicy::StartCase(const CaseShape& shape, std::int32_t byte_lanes,
                            std::size_t ring_bytes, std::size_t ring_capacity) {
@@ -38,6 +39,7 @@ void BitsPolicy::StartCase(const CaseShape& shape, std::int32_t byte_lanes,
   next_sample_ = mode_ == kMeasured && may_use_bits_ ? 1 : anchor_rows_ + 1;
   sample_first_ = 0;
   bits_units_ = bytes_units_ = 0;
+  rows_by_bits_ = 0;
 }
 
 bool BitsPolicy::MayUseBits() const { return may_use_bits_; }
@@ -49,11 +51,17 @@ BitsPolicy::Step BitsPolicy::Next(std::int32_t first, std::int32_t last) {
       bits_units_ = bytes_units_ = 0;
     }
     const std::int32_t sample_last = first + kSampleRows - 1;
-    return {kBits, true, sample_last < last ? sample_last : last};
+    const Step step = {kBits, true, sample_last < last ? sample_last : last};
+    rows_by_bits_ += step.last - first + 1;
+    return step;
   }
   const std::int32_t before_sample = next_sample_ - 1;
-  return {engine_, false, before_sample < last ? before_sample : last};
+  const Step step = {engine_, false, before_sample < last ? before_sample : last};
+  if (step.engine == kBits) rows_by_bits_ += step.last - first + 1;
+  return step;
 }
+
+std::int32_t BitsPolicy::RowsByBits() const { return rows_by_bits_; }
 
 void BitsPolicy::Sampled(const Step& step, std::int64_t bits_units, std::int64_t bytes_units) {
   bits_units_ += bits_units;

@@ -66,6 +66,10 @@ class BitsPolicy {
   // byte engine's vector compares estimated on the same anchors.
   void Sampled(const Step& step, std::int64_t bits_units, std::int64_t bytes_units);
 
+  // The case's anchor rows given to bits so far, samples included (for the benchmarks' account
+  // of where the choice sends a file's rows).
+  std::int32_t RowsByBits() const;
+
  private:
   Mode mode_;
   bool may_use_bits_;
@@ -74,6 +78,7 @@ class BitsPolicy {
   std::int32_t next_sample_;   // the first row of the next sample
   std::int32_t sample_first_;  // of the sample under way
   std::int64_t bits_units_, bytes_units_;
+  std::int32_t rows_by_bits_;
 };
 
 }  // namespace gridcount
