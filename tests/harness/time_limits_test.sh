@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # limits_of NAME BUILD: checks the limits of BUILD's tests, fails saying why unless they follow
 # the rule above, and leaves "ORDINARY LONG" (seconds) in the file NAME.limits.
 limits_of() {
-  local name=$1 dir=$2 test timeout labels long= ordinary= slow=0 shares=0 others=0 status=0
+  local name=$1 dir=$2 test timeout labels long='' ordinary='' slow=0 shares=0 others=0 status=0
   ctest --test-dir "$dir" --show-only=json-v1 >"$work/$name.json"
   cmake -DJSON="$work/$name.json" -DOUT="$work/$name.tests" -P "$here/ctest_tests.cmake"
   # The shares' limit is the long one; every test's limit is checked against it below.
