@@ -16,15 +16,18 @@ const char* const kKindNames[kKindCount] = {"open", "create", "read", "write", "
 
 namespace {
 
-// At most one fault for each kind of call.
+// The nth call of a kind, failed with a code.
 struct Fault {
-  long nth = 0;  // 0: none
+  Kind kind = kOpen;
+  long nth = 0;
   int code = 0;
   How how = How::kRefused;
 };
 
 long counts[kKindCount];
-Fault faults[kKindCount];
+// The faults set, in the order they were given: the first fault_count of them.
+Fault faults[kMostFaults];
+int fault_count = 0;
 bool throw_on_exit = false;
 std::string* captured = nullptr;
 
@@ -52,11 +55,19 @@ void Closed(File file) {
 // Counts a call of `kind`; returns the code to fail it with, or kOk to let it through, and
 // how it fails.
 int Injected(Kind kind, How* how = nullptr) {
-  long n = ++counts[kind];
-  const Fault& fault = faults[kind];
-  if (fault.nth == 0 || n != fault.nth) return rt::kOk;
-  if (how != nullptr) *how = fault.how;
-  return fault.code;
+  const long n = ++counts[kind];
+  for (int i = 0; i < fault_count; ++i) {
+    const Fault& fault = faults[i];
+    if (fault.kind != kind || fault.nth != n) continue;
+    if (how != nullptr) *how = fault.how;
+    return fault.code;
+  }
+  return rt::kOk;
+}
+
+[[noreturn]] void Mistake(const char* what, Kind kind, long nth) {
+  std::fprintf(stderr, "fault layer: %s (%s call %ld)\n", what, kKindNames[kind], nth);
+  native::Exit(kMistake);
 }
 
 // Reads one "KIND:N:CODE" or "write:N:CODE:short" at `text` and adds its fault; returns
@@ -96,7 +107,7 @@ void ReadFaultFromEnvironment() {
     if (*at++ != ',') break;
   }
   std::fprintf(stderr, "bad GRIDTOOLS_FAULT '%s'\n", setting);
-  native::Exit(125);
+  native::Exit(kMistake);
 }
 
 void WriteCounts() {
@@ -118,11 +129,20 @@ void WriteCounts() {
 
 void SetFault(Kind kind, long nth, int code, How how) {
   std::memset(counts, 0, sizeof(counts));
-  for (Fault& fault : faults) fault = Fault();
+  fault_count = 0;
   AddFault(kind, nth, code, how);
 }
 
-void AddFault(Kind kind, long nth, int code, How how) { faults[kind] = {nth, code, how}; }
+void AddFault(Kind kind, long nth, int code, How how) {
+  if (nth == 0) return;
+  for (int i = 0; i < fault_count; ++i) {
+    if (faults[i].kind == kind && faults[i].nth == nth) {
+      Mistake("a second fault for one call", kind, nth);
+    }
+  }
+  if (fault_count == kMostFaults) Mistake("no room for one more fault", kind, nth);
+  faults[fault_count++] = {kind, nth, code, how};
+}
 
 long Count(Kind kind) { return counts[kind]; }
 

@@ -4,7 +4,8 @@
 // with a chosen code. The faults come from the environment variable GRIDTOOLS_FAULT, one or
 // more of "KIND:N:CODE" joined by commas (KIND one of open, create, read, write, close,
 // truncate; N counted from 1; CODE in the runtime's numbering; "write:N:CODE:short" for a
-// short write), or from SetFault and AddFault. With GRIDTOOLS_FAULT_COUNTS naming a file, the
+// short write), or from SetFault and AddFault; every fault is kept, each failing its own call,
+// whatever the order they are given in. With GRIDTOOLS_FAULT_COUNTS naming a file, the
 // counts of a run are written there as it ends, as "open=1 create=1 ...". With ThrowOnExit
 // on, Exit throws testutil::ExitCalled.
 #ifndef TESTS_FAULT_INJECTING_OS_H_
@@ -25,10 +26,17 @@ extern const char* const kKindNames[kKindCount];
 // part of a write and refuses the next attempt (a disk that fills up, a file size limit).
 enum class How { kRefused, kShort };
 
+// The faults a run can hold at once, in fixed storage. One more, or a second fault for a call
+// that already has one, is a mistake in the test that set it: it stops the process with
+// status kMistake and says so on standard error.
+constexpr int kMostFaults = 16;
+constexpr int kMistake = 125;
+
 // Fails the `nth` call of `kind` from now on with `code`, and no other call; nth = 0 fails
 // nothing. The counts start again.
 void SetFault(Kind kind, long nth, int code, How how = How::kRefused);
 // Fails the `nth` call of `kind` too, beside the faults already set; the counts go on.
+// nth = 0 adds nothing.
 void AddFault(Kind kind, long nth, int code, How how = How::kRefused);
 // Calls of `kind` made since the start or the last SetFault.
 long Count(Kind kind);

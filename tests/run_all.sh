@@ -7,6 +7,9 @@
 # Where the machine has the cores, stages run side by side: STAGE_JOBS at once, by default one
 # for every 4 cores. Each stage's log goes to build-logs/NN-name.log and is printed when the
 # stage ends. Once a stage fails no other starts, those running finish, and the run fails.
+# GRIDTOOLS_STAGES names another folder of stages and GRIDTOOLS_STAGE_LOGS another folder for
+# their logs, each absolute or from the checkout's root (tests/harness/run_all_test.sh runs
+# this over stub stages).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -21,11 +24,12 @@ fi
 
 jobs=${STAGE_JOBS:-$(($(nproc) / 4))}
 [ "$jobs" -ge 1 ] || jobs=1
-logs=build-logs
+logs=${GRIDTOOLS_STAGE_LOGS:-build-logs}
 mkdir -p "$logs"
-export GRIDTOOLS_APT_UPDATED=$PWD/$logs/.apt-updated
+GRIDTOOLS_APT_UPDATED=$(cd "$logs" && pwd)/.apt-updated
+export GRIDTOOLS_APT_UPDATED
 rm -f "$GRIDTOOLS_APT_UPDATED"
-stages=(tests/stages/[0-9]*.sh)
+stages=("${GRIDTOOLS_STAGES:-tests/stages}"/[0-9]*.sh)
 
 # run_stage STAGE: runs it with its output in its log; prints the log and how it ended.
 run_stage() {

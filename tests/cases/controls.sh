@@ -129,8 +129,38 @@ for control in "${place_controls[@]}"; do
     failed=$((failed + 1))
   fi
 done
+
+# The places that run.sh itself writes for the shares: a share whose first line names a place
+# that another share's case names for another check must fail the check of places, so that a
+# places file that kept only some of a share's lines cannot pass unseen. The first share runs
+# the control place-of-another-check first and another case of a check after it; the second,
+# the case whose place the control's check names.
+share_runs=(
+  "first|--set controls --set all --only controls/place-of-another-check --only all/bad-token-in-a-cell"
+  "second|--set all --only all/missing-test-file"
+)
+fault=
+for run in "${share_runs[@]}"; do
+  IFS='|' read -r share selection <<<"$run"
+  # shellcheck disable=SC2086  # one option a word
+  bash "$cases_root/run.sh" "${options[@]}" --jobs 1 $selection --places "$places/$share" "$@" \
+    >"$places/$share.log" 2>&1 || fault="its $share share did not pass: $(grep -m1 '^FAIL' "$places/$share.log")"
+done
+status=0
+output=$(bash "$cases_root/run.sh" --check-places "$places/first" "$places/second" 2>&1) || status=$?
+reason="check 'opening trel\\.inp' names [0-9A-F]{8} here, [0-9A-F]{8} elsewhere"
+if [ -z "$fault" ] && { [ "$status" != 1 ] || ! grep -Eq "^  $reason\$" <<<"$output"; }; then
+  fault="run.sh --check-places ended with status $status"
+fi
+if [ -n "$fault" ]; then
+  echo "FAIL: control a place conflict in a share's first line: $fault"
+  sed 's/^/  | /' <<<"$output"
+  failed=$((failed + 1))
+else
+  echo "ok: control a place conflict in a share's first line fails: $(grep -m1 '^FAIL' <<<"$output") $(grep -Em1 "^  $reason" <<<"$output")"
+fi
 rm -rf "$places"
 
-controls=$((${#reasons[@]} + ${#place_controls[@]} + 2))
+controls=$((${#reasons[@]} + ${#place_controls[@]} + 3))
 echo "$controls controls against $1: $((controls - failed)) failed as they must, $failed did not"
 [ "$failed" = 0 ]

@@ -4,7 +4,7 @@
 # folder holds before the run, how the program is started, and the exact console, exit
 # status and files afterwards.
 #   run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS]
-#          [--shard K/N] [--places FILE] [--keep-failed] BIN_DIR [PREFIX...]
+#          [--shard K/N] [--places FILE] [--keep-failed] [--list] BIN_DIR [PREFIX...]
 #   run.sh --check-places FILE...
 # BIN_DIR holds the programs (gridgen, gridcount, and hold_file for the windows set); PREFIX
 # is the command that runs them here (nothing, wine, qemu-aarch64 -L ...); SUFFIX is the
@@ -16,11 +16,12 @@
 # N shares of the cases (every N-th, from the K-th on), so that CTest can run the shares side
 # by side; --places FILE writes there the place each run's report names, and --check-places
 # checks the places of several such files against each other, as one run checks its own.
+# --list prints the cases that the options select, as set/name one a line, and runs none.
 set -euo pipefail
 cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self=$cases_root/run.sh
 
-usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--shard K/N] [--places FILE] [--keep-failed] BIN_DIR [PREFIX...] | --check-places FILE..."
+usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--shard K/N] [--places FILE] [--keep-failed] [--list] BIN_DIR [PREFIX...] | --check-places FILE..."
 jobs=4
 suffix=
 sets=()
@@ -30,6 +31,7 @@ keep_failed=
 shard=
 places_file=
 check_places=
+list=
 one_case=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -42,6 +44,7 @@ while [ $# -gt 0 ]; do
     --shard) shard=$2; shift 2 ;;
     --places) places_file=$2; shift 2 ;;
     --check-places) check_places=1; shift ;;
+    --list) list=1; shift ;;
     # Internal: run.sh starts itself this way to run one case under a time limit.
     --one-case) one_case=("$2" "$3"); shift 3 ;;
     -*) echo "$usage" >&2; exit 2 ;;
@@ -365,6 +368,10 @@ if [ -n "$shard" ]; then
   case_dirs=("${share[@]}")
 fi
 [ ${#case_dirs[@]} -gt 0 ] || { echo "no case matches ${patterns[*]:-} in ${sets[*]}${shard:+ (share $shard)}" >&2; exit 2; }
+if [ -n "$list" ]; then
+  for dir in "${case_dirs[@]}"; do echo "$(basename "$(dirname "$dir")")/$(basename "$dir")"; done
+  exit 0
+fi
 
 # A case that fails a check runs twice, each time in a folder of its own: the place its report
 # names must not change from one run to the next (an address that moves with where the

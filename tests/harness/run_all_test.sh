@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# tests/run_all.sh over stub stages, one at a time and side by side: a run in which a stage
+# fails must fail and name that stage, and no other, and start no stage after it; a run in
+# which every stage passes must pass, each stage run with its log in the logs folder.
+#   run_all_test.sh
+set -euo pipefail
+run_all=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_all.sh
+
+# Each case: name | STAGE_JOBS | stubs, each NN:STATUS:SECONDS (a stage NN-stub.sh that ends
+# with STATUS after SECONDS) | the stages that must fail | the stages that must not start.
+# Side by side the highest-numbered stage starts first. The slow stubs make the order in
+# which their ends are collected certain: a failure collected by the last wait, or by a wait
+# while others still run.
+cases=(
+  "every stage passes, one at a time|1|10:0:0 20:0:0 30:0:0||"
+  "every stage passes, side by side|2|10:0:0 20:0:0 30:0:0||"
+  "every stage passes, all at once|4|10:0:0 20:0:0.3 30:0:0||"
+  "the first fails, one at a time|1|10:1:0 20:0:0 30:0:0|10|20 30"
+  "the last fails, one at a time|1|10:0:0 20:0:0 30:3:0|30|"
+  "the first to start fails, side by side|2|10:0:0 20:0:0 30:0:1 40:2:0|40|10 20"
+  "the last to start fails while another runs|2|10:5:0 20:0:1.5 30:0:0|10|"
+  "the last to start fails and ends last|2|10:1:2 20:0:0 30:0:0|10|"
+  "the first stage fails, all at once|4|10:1:1.5 20:0:0 30:0:0|10|"
+  "one of several fails, all at once|4|10:0:0 20:0:1.5 30:1:0|30|"
+)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name jobs stubs want_failed want_unstarted <<<"$entry"
+  rm -rf "$work/stages" "$work/logs"
+  mkdir -p "$work/stages"
+  stages=()
+  for stub in $stubs; do
+    IFS=: read -r number status seconds <<<"$stub"
+    stages+=("$number")
+    printf 'echo "stub %s ran"\nsleep %s\nexit %s\n' "$number" "$seconds" "$status" \
+      >"$work/stages/$number-stub.sh"
+  done
+  status=0
+  output=$(STAGE_JOBS=$jobs GRIDTOOLS_STAGES=$work/stages GRIDTOOLS_STAGE_LOGS=$work/logs \
+    bash "$run_all" 2>&1) || status=$?
+  faults=()
+  if [ -n "$want_failed" ]; then
+    [ "$status" != 0 ] || faults+=("it passed")
+  else
+    [ "$status" = 0 ] || faults+=("it ended with status $status")
+  fi
+  for number in "${stages[@]}"; do
+    stage="$work/stages/$number-stub.sh"
+    named=$(grep -c "^=== $stage FAILED" <<<"$output" || true)
+    if [[ " $want_failed " == *" $number "* ]]; then
+      [ "$named" != 0 ] || faults+=("it does not name $number-stub.sh as failed")
+    else
+      [ "$named" = 0 ] || faults+=("it names $number-stub.sh as failed")
+    fi
+    if [[ " $want_unstarted " == *" $number "* ]]; then
+      ! grep -qx "stub $number ran" <<<"$output" || faults+=("$number-stub.sh started after a failure")
+    else
+      grep -qx "stub $number ran" <<<"$output" || faults+=("it does not show $number-stub.sh's output")
+      grep -qx "stub $number ran" "$work/logs/$number-stub.log" 2>/dev/null ||
+        faults+=("$number-stub.sh's log is not in the logs folder")
+    fi
+  done
+  if [ ${#faults[@]} = 0 ]; then
+    echo "ok: $name"
+  else
+    echo "FAIL: $name: run_all.sh with STAGE_JOBS=$jobs over $stubs:"
+    printf '  %s\n' "${faults[@]}"
+    sed 's/^/  | /' <<<"$output"
+    failed=$((failed + 1))
+  fi
+done
+echo "${#cases[@]} cases of run_all.sh over stub stages: $((${#cases[@]} - failed)) passed, $failed failed"
+[ "$failed" = 0 ]
