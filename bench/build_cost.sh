@@ -11,9 +11,12 @@
 # the tests built from there) and now/before. NOW_SRC=DIR measures the tree in DIR
 # in place of the work tree (a worktree of HEAD, say, while the work tree is mid-edit).
 [ $# -eq 1 ] || { echo "usage: bash bench/build_cost.sh COMMIT" >&2; exit 2; }
-set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+own_builds=1
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 now_src=${NOW_SRC:-$root}
+print_environment
+[ "$now_src" = "$root" ] || echo "measured: $now_src ($(git -C "$now_src" describe --always --dirty 2>/dev/null || echo "not a git checkout"))"
+echo "against: $1 ($(git -C "$root" describe --always "$1"))"
 before=$1
 for tool in /usr/bin/time size join; do
   command -v "$tool" >/dev/null || { echo "missing $tool: apt-get install time binutils coreutils" >&2; exit 2; }
@@ -21,10 +24,10 @@ done
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 work=$(mktemp -d)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 trap 'git -C "$root" worktree remove --force "$work/old/src" >/dev/null 2>&1; rm -rf "$work"' EXIT
 git -C "$root" worktree add --detach "$work/old/src" "$before" >/dev/null 2>&1 ||
   { echo "no commit $before to build" >&2; exit 1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # build_cpu SRC DIR: configures SRC into an empty DIR and builds every target; prints the
 # build's CPU seconds.
@@ -45,6 +48,8 @@ for round in $(seq "${ROUNDS:-1}"); do
   now_sum=$(awk -v a="$now_sum" -v b="$now" 'BEGIN { print a + b }')
 done
 echo "build CPU over ${ROUNDS:-1} round(s): now/before = $(ratio "$now_sum" "$old_sum")"
+print_build "$work/old/build"
+print_build "$work/now/build"
 
 # kernel_objects DIR: each object built from gridcount/kernels/ in DIR, as TARGET.dir/PATH,
 # its .text* bytes, and its wall milliseconds from .ninja_log ("-" without one), sorted.

@@ -1,19 +1,72 @@
-# Shared by the whole-program benchmarks: the build to measure, a scratch folder, an older
-# build to measure against, and how to read figures from hyperfine's CSV and from GNU time.
+# Shared by the whole-program benchmarks: the build to measure, where it runs (printed first),
+# a scratch folder, an older build to measure against, and how to read figures from
+# hyperfine's CSV and from GNU time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The benchmarks' own build folders are named build-bench-*: no stage builds there (stage 10
+# builds the kernel benchmarks in build-bench), so that the benchmarks run after the tests.
 # With AVX2_ONLY=1 the build leaves its AVX-512 kernels unused (see build_now_and_old), in a
 # folder of its own.
 if [ "${AVX2_ONLY:-0}" = 1 ]; then
-  build=${BUILD_DIR:-$root/build-bench-avx2}
+  build=${BUILD_DIR:-$root/build-bench-release-avx2}
 else
-  build=${BUILD_DIR:-$root/build-bench}
+  build=${BUILD_DIR:-$root/build-bench-release}
 fi
+
+# configure SOURCE BUILD_DIR CMAKE_ARGUMENT...: configures BUILD_DIR, with Ninja where the
+# folder is new and ninja is here, else with the generator the folder already has (cmake
+# refuses another), so that a folder made by hand or by an older script still serves.
+configure() {
+  local generator=()
+  [ -f "$2/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+  cmake -S "$1" -B "$2" "${generator[@]}" "${@:3}" >/dev/null
+}
+
+# print_environment: where this benchmark runs, before any figure: the date, the CPU and the
+# instruction sets the kernels choose by, the cores, the source measured (git describe, -dirty
+# with changes not committed); each build the benchmark measures follows (print_build). What a row of bench/README.md takes
+# its CPU, commit and date from.
+print_environment() {
+  local flags set sets=
+  echo "== environment"
+  echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)"
+  echo "cpu: $(cpu_model)"
+  flags=" $(awk -F: '/^(flags|Features)/ { print $2; exit }' /proc/cpuinfo 2>/dev/null) "
+  for set in sse2 popcnt bmi1 bmi2 avx2 avx512f avx512bw avx512vl avx512vbmi avx512_vbmi2 asimd; do
+    [[ $flags != *" $set "* ]] || sets+=${sets:+ }$set
+  done
+  echo "sets: ${sets:-none of those the kernels choose by}"
+  echo "cores: $(nproc) of $(getconf _NPROCESSORS_ONLN) online"
+  echo "source: $(git -C "$root" describe --always --dirty 2>/dev/null || echo "not a git checkout")"
+}
+# print_build BUILD_DIR: the build's folder, build type and compiler, and a warning for a
+# build that is not Release, whose figures are not the programs'.
+print_build() {
+  local cache=$1/CMakeCache.txt compiler type
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$cache")
+  echo "build: $1, ${type:-no build type}, $("$compiler" --version | head -1)"
+  [ "$type" = Release ] || echo "WARNING: $1 is not a Release build: its figures are not the programs'"
+}
+# cpu_model: the CPU's name, with its family and model where the name alone does not tell
+# one from another (a VM's "AMD EPYC").
+cpu_model() {
+  awk -F': ' '/^model name/ && !name { name = $2 } /^cpu family/ && !family { family = $2 }
+    /^model\t/ && !model { model = $2 }
+    END { printf "%s", name ? name : "unknown"; if (family != "") printf ", family %s model %s", family, model }' \
+    /proc/cpuinfo 2>/dev/null
+}
+
+# A script that makes its own builds (build_cost.sh) sets own_builds=1 and takes only the
+# functions above; the others get the build, its environment printed, and a scratch folder.
+[ -n "${own_builds:-}" ] && return 0
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool: apt-get install hyperfine time" >&2; exit 2; }
 done
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF >/dev/null
+configure "$root" "$build" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF
 cmake --build "$build" >/dev/null
+print_environment
+print_build "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -59,9 +112,10 @@ build_old_gridcount() {
     "$2"
     popd >/dev/null
   fi
-  cmake -S "$src" -B "$old_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
-    "${old_cmake_args[@]}" >/dev/null
+  configure "$src" "$old_build" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF "${old_cmake_args[@]}"
   cmake --build "$old_build" --target gridcount >/dev/null
+  echo "against: $1 ($(git -C "$root" describe --always "$1"))${2:+, changed by $2}"
+  print_build "$old_build"
 }
 
 # Leaves the AVX-512 kernel of the old build unused, by the setting where it has one, or else

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_environment.h"
 #include "gridcount/count_case.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
@@ -378,6 +379,15 @@ int TimeCases(const std::string& path) {
 }  // namespace gridcount
 
 int main(int argc, char** argv) {
+  const bool own_report = argc == 2 && (std::strcmp(argv[1], "--generated_cases") == 0 ||
+                                        std::strcmp(argv[1], "--compares") == 0 ||
+                                        std::strncmp(argv[1], "--cases_from=", 13) == 0);
+  // Google Benchmark prints where it runs in its context; the other reports print it first.
+  if (own_report) {
+    gridcount::PrintBenchEnvironment();
+  } else {
+    for (const auto& [name, value] : gridcount::BenchEnvironment()) benchmark::AddCustomContext(name, value);
+  }
   if (argc == 2 && std::strcmp(argv[1], "--generated_cases") == 0) {
     return gridcount::TimeCases("");
   }

@@ -15,11 +15,13 @@ emulator="qemu-aarch64 -L /usr/aarch64-linux-gnu"
 neon=$build-arm64-neon
 scalar=$build-arm64-scalar
 for arm in "$neon:ON" "$scalar:OFF"; do
-  cmake -S "$root" -B "${arm%:*}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
+  configure "$root" "${arm%:*}" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
-    -DGRIDTOOLS_VECTOR_KERNELS="${arm#*:}" >/dev/null
+    -DGRIDTOOLS_VECTOR_KERNELS="${arm#*:}"
   cmake --build "${arm%:*}" --target gridcount >/dev/null
+  print_build "${arm%:*}"
 done
+echo "runs under: $emulator ($(qemu-aarch64 --version | head -1)), on the CPU above"
 
 "$build/gridgen"
 "$build/gridcount" >expected.console

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_environment.h"
 #include "gridcount/grid.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/load.h"
@@ -156,4 +157,7 @@ int Run() {
 }  // namespace
 }  // namespace gridcount
 
-int main() { return gridcount::Run(); }
+int main() {
+  gridcount::PrintBenchEnvironment();
+  return gridcount::Run();
+}

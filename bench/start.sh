@@ -9,9 +9,9 @@
 # sharing the C library alone costs a start on this machine.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 static=${STATIC_BUILD_DIR:-$root/build-bench-static}
-cmake -S "$root" -B "$static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF \
-  -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+configure "$root" "$static" -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static
 cmake --build "$static" --target gridgen gridcount >/dev/null
+print_build "$static"
 [[ $(readelf -l "$static/gridcount") != *"program interpreter"* ]] ||
   { echo "$static/gridcount is not linked statically" >&2; exit 1; }
 rounds=$(seq -s, 1 "${ROUNDS:-10}")

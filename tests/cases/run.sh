@@ -6,6 +6,7 @@
 #   run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS]
 #          [--shard K/N] [--places FILE] [--keep-failed] [--list] BIN_DIR [PREFIX...]
 #   run.sh --check-places FILE...
+#   run.sh --update [--set NAME]... --only PATTERN... [--jobs N] [--suffix .exe] BIN_DIR [PREFIX...]
 # BIN_DIR holds the programs (gridgen, gridcount, and hold_file for the windows set); PREFIX
 # is the command that runs them here (nothing, wine, qemu-aarch64 -L ...); SUFFIX is the
 # programs' file name ending, which the failure report's module name carries too. Each
@@ -17,11 +18,14 @@
 # by side; --places FILE writes there the place each run's report names, and --check-places
 # checks the places of several such files against each other, as one run checks its own.
 # --list prints the cases that the options select, as set/name one a line, and runs none.
+# --update rewrites the expected status, console and files of the cases that --only names
+# from a run of the programs, then runs those cases again as a check, so that an output
+# changed on purpose is one command and a diff to review; it takes no control.
 set -euo pipefail
 cases_root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self=$cases_root/run.sh
 
-usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--shard K/N] [--places FILE] [--keep-failed] [--list] BIN_DIR [PREFIX...] | --check-places FILE..."
+usage="usage: run.sh [--jobs N] [--suffix .exe] [--set NAME]... [--only PATTERN]... [--timeout SECONDS] [--shard K/N] [--places FILE] [--keep-failed] [--list] [--update] BIN_DIR [PREFIX...] | --check-places FILE..."
 jobs=4
 suffix=
 sets=()
@@ -33,6 +37,8 @@ places_file=
 check_places=
 list=
 one_case=()
+update=
+given=("$@")
 while [ $# -gt 0 ]; do
   case $1 in
     --jobs) jobs=$2; shift 2 ;;
@@ -45,6 +51,7 @@ while [ $# -gt 0 ]; do
     --places) places_file=$2; shift 2 ;;
     --check-places) check_places=1; shift ;;
     --list) list=1; shift ;;
+    --update) update=1; shift ;;
     # Internal: run.sh starts itself this way to run one case under a time limit.
     --one-case) one_case=("$2" "$3"); shift 3 ;;
     -*) echo "$usage" >&2; exit 2 ;;
@@ -56,6 +63,16 @@ done
   { echo "--shard takes K/N, 1 <= K <= N" >&2; exit 2; }
 [[ ${limit:-1} =~ ^[1-9][0-9]*$ ]] || { echo "--timeout takes a whole number of seconds" >&2; exit 2; }
 [ ${#sets[@]} -gt 0 ] || sets=(all)
+# A rewrite is a diff to review: of the cases named, never of all of them unasked, never of a
+# control (each is wrong on purpose), never of one share of them.
+if [ -n "$update" ] && [ ${#one_case[@]} = 0 ]; then
+  [ ${#patterns[@]} -gt 0 ] ||
+    { echo "--update rewrites only the cases --only names (--only '*' names every case of a set)" >&2; exit 2; }
+  for set in "${sets[@]}"; do
+    [ "$set" != controls ] || { echo "--update does not rewrite controls: each is wrong on purpose" >&2; exit 2; }
+  done
+  [ -z "$shard$places_file$check_places" ] || { echo "--update takes neither --shard, --places nor --check-places" >&2; exit 2; }
+fi
 
 # One check names one place, in every run of every case that fails it, and no two checks share
 # one place of one program. note_place CHECK PROGRAM PLACE prints how this place breaks that
@@ -288,6 +305,47 @@ check_files() {
   done
 }
 
+# expect_from_run CASE WORK OUT: the case's expectations as this run leaves them, in
+# OUT/expected.new: its status, its console as compared, and each entry of the working folder
+# in the form the case gave it where that form still holds: a file unchanged since before
+# the run as NAME.unchanged, a file kept by its digest as NAME.sha256, else its bytes. An
+# entry new to the case takes .unchanged if the run left it as it was, its digest from
+# 64 KiB on, else its bytes; a folder and a link take .folder and .link (a link's file stays
+# as it was while it names the same path).
+expect_from_run() {
+  local dir=$1 work=$2 out=$3 old=$1/expected/files new=$3/expected.new entry name
+  mkdir -p "$new/files"
+  cp "$out/status" "$new/status"
+  cp "$out/console.masked" "$new/console"
+  for entry in "$work"/* "$work"/.[!.]*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    name=${entry##*/}
+    if [ -L "$entry" ] && [ -f "$old/$name.link" ] && [ "$(readlink "$entry")" = "$(cat "$old/$name.link")" ]; then
+      cp "$old/$name.link" "$new/files/"
+    elif [ -L "$entry" ]; then
+      readlink "$entry" >"$new/files/$name.link"
+    elif [ -d "$entry" ]; then
+      : >"$new/files/$name.folder"
+    elif grep -qxF "$(digest "$entry")  $name" "$out/before" &&
+      { [ -f "$old/$name.unchanged" ] || { ! [ -f "$old/$name" ] && ! [ -f "$old/$name.sha256" ]; }; }; then
+      : >"$new/files/$name.unchanged"
+    elif [ -f "$old/$name.sha256" ] || { ! [ -f "$old/$name" ] && [ "$(stat -c %s "$entry")" -ge 65536 ]; }; then
+      digest "$entry" >"$new/files/$name.sha256"
+    else
+      cp "$entry" "$new/files/$name"
+    fi
+  done
+}
+
+# install_expected CASE OUT: the expectations of expect_from_run in the case's folder, in
+# place of its own.
+install_expected() {
+  local dir=$1 new=$2/expected.new
+  rm -rf "$dir/expected/files"
+  cp "$new/status" "$new/console" "$dir/expected/"
+  [ -z "$(ls -A "$new/files")" ] || cp -R "$new/files" "$dir/expected/files"
+}
+
 # run_case CASE OUT: runs one case; OUT/log is left empty when it passed.
 run_case() {
   local dir=$1 out=$2 work=$2/work program exe hold args
@@ -314,6 +372,9 @@ run_case() {
     run_program "$dir" "$work" "$out" "${prefix[@]}" "$exe" "${args[@]}"
   fi
   [ -z "$hold" ] || stop_holder "$hold" "$out"
+  # What went wrong in running the case, before any comparison: a run that --update must not
+  # take expectations from.
+  cp "$out/log" "$out/runner-log"
 
   [ "$(cat "$out/status")" = "$(cat "$dir/expected/status")" ] ||
     echo "exit status $(cat "$out/status"), want $(cat "$dir/expected/status")" >>"$out/log"
@@ -325,6 +386,7 @@ run_case() {
   chmod -R u+rwX "$work"
   check_files "$dir" "$work" "$out"
   place_of "$out/console" >"$out/place"
+  [ -z "$update" ] || expect_from_run "$dir" "$work" "$out"
 }
 
 if [ ${#one_case[@]} -gt 0 ]; then
@@ -379,7 +441,7 @@ fi
 runs=()
 for dir in "${case_dirs[@]}"; do
   runs+=("$dir|1")
-  [ -z "$(setting "$dir" check)" ] || runs+=("$dir|2")
+  [ -n "$update" ] || [ -z "$(setting "$dir" check)" ] || runs+=("$dir|2")
 done
 
 scratch=$(mktemp -d)
@@ -401,7 +463,7 @@ trap stop_cases INT TERM
 # Standard input stays /dev/null, as for any job started in the background.
 run_limited() {
   local dir=$1 out=$2 code=0
-  timeout -k 5 "$limit" bash "$self" --suffix "$suffix" --one-case "$dir" "$out" "$bin" "${prefix[@]}" \
+  timeout -k 5 "$limit" bash "$self" --suffix "$suffix" ${update:+--update} --one-case "$dir" "$out" "$bin" "${prefix[@]}" \
     </dev/null >"$out/trace" 2>&1 &
   echo $! >"$out/limiter"
   wait $! || code=$?
@@ -424,6 +486,40 @@ for run in "${runs[@]}"; do
   fi
 done
 wait || true
+
+# --update: each case that ran takes the expectations its run left, and the cases then run
+# again without --update, as a check that the new expectations hold (a place that moves, an
+# output that changes from one run to the next, fails there).
+if [ -n "$update" ]; then
+  failed=0 updated=()
+  for run in "${runs[@]}"; do
+    dir=${run%|*}
+    name=$(basename "$(dirname "$dir")")/$(basename "$dir")
+    out=$scratch/$(basename "$(dirname "$dir")")-$(basename "$dir")-1
+    if [ -f "$out/timed-out" ]; then
+      echo "FAIL: $name not updated: it did not end within $(cat "$out/timed-out") seconds"
+      failed=$((failed + 1))
+    elif [ ! -s "$out/expected.new/status" ]; then
+      echo "FAIL: $name not updated: the case did not run: $(tail -3 "$out/trace")" | logged
+      failed=$((failed + 1))
+    elif [ -s "$out/runner-log" ]; then
+      echo "FAIL: $name not updated: $(cat "$out/runner-log")" | logged
+      failed=$((failed + 1))
+    else
+      install_expected "$dir" "$out"
+      updated+=("$dir")
+    fi
+  done
+  echo "updated ${#updated[@]} of ${#runs[@]} cases"
+  # What changed, where the cases are in a git work tree: the diff to review.
+  { git -C "$cases_root" status --short --untracked-files=all -- "${updated[@]}" 2>/dev/null || true; } |
+    sed 's/^/  changed: /'
+  [ "$failed" = 0 ] || exit 1
+  again=()
+  for word in "${given[@]}"; do [ "$word" = --update ] || again+=("$word"); done
+  echo "checking them:"
+  exec bash "$self" "${again[@]}"
+fi
 
 [ -z "$keep_failed" ] || kept=$(mktemp -d "${TMPDIR:-/tmp}/gridtools-cases.XXXXXX")
 

@@ -10,11 +10,23 @@ apt_updated=${GRIDTOOLS_APT_UPDATED:-$(mktemp -u)}
 apt_lock=/tmp/gridtools-apt.lock
 
 # copy_work_tree DEST: the working tree's files that git tracks or would add, as they are now,
-# copied into the folder DEST.
+# copied into the folder DEST; a file git no longer has is left out. Any build tree (a folder
+# holding a CMakeCache.txt, whatever its name: `cmake -B cc`, an IDE's cmake-build-debug/)
+# and another repository inside the tree (a folder holding .git) stay out with all they hold,
+# as .gitignore cannot name every folder a developer makes; the files are copied one by one,
+# never a folder whole.
 copy_work_tree() {
   mkdir -p "$1"
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$1"
+  (
+    cd "$root"
+    local skip=() dir
+    while IFS= read -r -d '' dir; do
+      dir=${dir%/*}
+      [ "$dir" = . ] || skip+=(":(exclude,literal)${dir#./}")
+    done < <(find . -path ./.git -prune -o \( -name CMakeCache.txt -o -name .git \) -print0)
+    git ls-files -z --cached --others --exclude-standard -- "${skip[@]}" |
+      tar --null --no-recursion --files-from=- --ignore-failed-read -cf - 2>/dev/null
+  ) | tar -xf - -C "$1"
 }
 
 # missing_packages PACKAGE...: those of them not installed.
