@@ -152,6 +152,27 @@ check_lintian() {
   return $status
 }
 
+# check_changes CHANGES: the .changes names a source package (its .dsc), and lintian reports
+# no error and no warning on it: the source package and each binary package it names.
+check_changes() {
+  local changes=$1
+  sed -n '/^Files:/,/^[^ ]/p' "$changes" | grep -Eq ' [^ /]+\.dsc$' ||
+    { echo "FAIL: $changes names no source package"; return 1; }
+  check_lintian "$changes"
+}
+
+# check_source_build CHANGES DEB ARCH: what dpkg-buildpackage made: its .changes passes
+# check_changes, its binary package DEB for ARCH is checked as the CPack one is and named for
+# ARCH, and its programs share the C library.
+check_source_build() {
+  local changes=$1 deb=$2 arch=$3 status=0
+  check_changes "$changes" || status=1
+  check_deb "$deb" || status=1
+  check_deb_name "$deb" "$arch" || status=1
+  check_shares_libc "$deb" || status=1
+  return $status
+}
+
 # check_depends DEB: the package depends on versions of libc6 and of every other package it
 # names.
 check_depends() {
