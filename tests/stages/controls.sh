@@ -57,8 +57,9 @@ remade_source_package() {
 # check_package_controls BUILD_DIR DEB_ARCH: the build's .deb, packed again unchanged, passes
 # lintian, the dependency check and the name check, so that what the controls change is all
 # that differs: one control field that lintian warns about, dependencies without a version,
-# names that Debian does not give a package, and (where the build's programs carry the C
-# library) a program of the other kind in each package.
+# names that Debian does not give a package, (where the build's programs carry the C
+# library) a program of the other kind in each package, and one program in the other's place
+# in each package and in the install.
 check_package_controls() {
   local build=$1 arch=$2 deb work version status=0 depends name
   deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb in $build for the controls"; return 1; }
@@ -109,6 +110,42 @@ check_package_controls() {
       check_linking "$build" "$work/shares/$(basename "$tgz")" "$right" "" || status=1
     rm -rf "$tree"
   fi
+
+  # Each package, and the install, with one program in the other's place: the check of each
+  # must find it (the .tar.gz's programs by their bytes, those of the .deb and of an install
+  # that are not the build's own by the main job).
+  local row swap program other tgz kind swapped reason
+  tgz=$(ls "$build"/gridtools-*.tar.gz)
+  for row in ".tar.gz|gridcount|gridgen|bin/gridcount is not " ".tar.gz|gridgen|gridcount|bin/gridgen is not " \
+    ".deb|gridcount|gridgen|gridcount wrote other counts" ".deb|gridgen|gridcount|did not finish their job" \
+    "install|gridcount|gridgen|gridcount wrote other counts" "install|gridgen|gridcount|did not finish their job"; do
+    IFS='|' read -r kind program other reason <<<"$row"
+    swap=$(mktemp -d)
+    case $kind in
+      .tar.gz)
+        tar xzf "$tgz" -C "$swap"
+        cp "$swap"/gridtools-*/bin/"$other" "$swap"/gridtools-*/bin/"$program"
+        swapped=$work/swapped/$(basename "$tgz")
+        mkdir -p "$work/swapped"
+        tar czf "$swapped" -C "$swap" "$(basename "$tgz" .tar.gz)"
+        must_fail "a .tar.gz whose bin/$program is its $other" "$reason" check_tgz "$build" "$swapped" ||
+          status=1 ;;
+      .deb)
+        dpkg-deb -R "$right" "$swap"
+        cp "$swap/usr/bin/$other" "$swap/usr/bin/$program"
+        swapped=$work/swapped/$(basename "$right")
+        mkdir -p "$work/swapped"
+        dpkg-deb --root-owner-group -b "$swap" "$swapped" >/dev/null
+        must_fail "a .deb whose $program is its $other" "$reason" check_linking "$build" "$tgz" "$swapped" "" ||
+          status=1 ;;
+      install)
+        cmake --install "$build" --prefix "$swap" >/dev/null
+        cp "$swap/bin/$other" "$swap/bin/$program"
+        must_fail "an install whose $program is its $other" "$reason" installed_as_built "$build" "$swap/bin" "" "" ||
+          status=1 ;;
+    esac
+    rm -rf "$swap" "$work/swapped"
+  done
 
   for name in "gridtools-$version-Linux.deb" "gridtools_$version.deb" "gridtools_${version}_all.deb" \
     "gridtools_${version}_$arch.ddeb" "grid-tools_${version}_$arch.deb"; do
