@@ -172,7 +172,7 @@ check_lintian() {
 # no error and no warning on it: the source package and each binary package it names.
 check_changes() {
   local changes=$1
-  sed -n '/^Files:/,/^[^ ]/p' "$changes" | grep -Eq ' [^ /]+\.dsc$' ||
+  grep -Eq ' [^ /]+\.dsc$' <<<"$(sed -n '/^Files:/,/^[^ ]/p' "$changes")" ||
     { echo "FAIL: $changes names no source package"; return 1; }
   check_lintian "$changes"
 }
