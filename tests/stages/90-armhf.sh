@@ -27,7 +27,7 @@ check_built_on_aarch64() {
   return $status
 }
 
-on_aarch64=build-armhf-on-aarch64
+on_aarch64="build-armhf-on-aarch64"
 cmake -S . -B "$on_aarch64" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake \
   -DCMAKE_SYSTEM_PROCESSOR=aarch64 -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON \
   -DGRIDTOOLS_TESTS=OFF >/dev/null
