@@ -4,10 +4,13 @@
 # None, the flags of dpkg-buildflags and the native suite run by dh_auto_test; lintian on the
 # .changes (source and binary packages) without an error or a warning; the binary package
 # checked as the CPack one is, and the same bytes again from a second build at another path
-# that skips the tests (nocheck); then the package's autopkgtest, against the package
-# installed on this machine (autopkgtest's null server), which removes it again afterwards.
+# that skips the tests (nocheck); controls that the comparison and the .changes check must
+# fail; then the package's autopkgtest, against the package installed on this machine
+# (autopkgtest's null server), which removes it again afterwards.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/reproducible.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
 need_packages g++ cmake make dpkg-dev debhelper libgtest-dev googletest lintian man-db \
   groff-base autopkgtest
 arch=$(dpkg --print-architecture)
@@ -43,21 +46,15 @@ sed -n '/tests passed, /p; /^Total Test time/p' "$work/one/build.log"
 grep -q '100% tests passed' "$work/one/build.log" || { echo "FAIL: dh_auto_test ran no passing suite"; status=1; }
 changes=$work/one/gridtools_${version}_${arch}.changes
 deb=$work/one/gridtools_${version}_${arch}.deb
-check_lintian "$changes" || status=1
-check_deb "$deb" || status=1
-check_deb_name "$deb" "$arch" || status=1
-check_shares_libc "$deb" || status=1
+check_source_build "$changes" "$deb" "$arch" || status=1
 
 # The same binary packages from another folder, built without the tests.
 DEB_BUILD_OPTIONS=nocheck build_source_package "$work/two/at/another/path" -b || status=1
-for built in "$work"/one/*.deb; do
-  if cmp -s "$built" "$work/two/at/another/path/$(basename "$built")"; then
-    echo "ok: $(basename "$built") has the same bytes from both builds"
-  else
-    echo "FAIL: $(basename "$built") differs between two builds"
-    status=1
-  fi
-done
+compare_debs "$work/one" "$work/two/at/another/path" || status=1
+
+# Controls made wrong on purpose: binary packages of other bytes, which the comparison must
+# tell apart, and source packages with what lintian reports, which the .changes check fails.
+check_debian_controls "$work/one" "$arch" || status=1
 
 # autopkgtest installs the package here, so it must not replace one that is installed.
 if [ -n "$(missing_packages gridtools)" ]; then
@@ -72,5 +69,6 @@ else
   echo "FAIL: gridtools is installed on this machine: autopkgtest would replace it"
   status=1
 fi
+
 [ "$status" = 0 ] && echo "all Debian package checks passed"
 exit $status

@@ -4,6 +4,7 @@
 #   check_package_controls BUILD_DIR DEB_ARCH
 #   check_reproducible_controls BUILD_DIR OTHER_BUILD_DIR
 #   check_x86_model_controls BUILD_DIR   (needs x86_models.sh too)
+#   check_debian_controls RESULTS_DIR DEB_ARCH   (what dpkg-buildpackage made)
 
 # must_fail CONTROL REASON COMMAND...: COMMAND, a check, fails and says why in a line
 # "FAIL: ..." that matches the extended regular expression REASON.
@@ -40,11 +41,25 @@ remade_deb() {
   rm -rf "$tree"
 }
 
+# remade_source_package DSC DIR SED_SCRIPT: the source package DSC unpacked in DIR, its
+# debian/control edited by SED_SCRIPT, and built again as DIR/NAME_VERSION_source.changes.
+remade_source_package() {
+  local dsc=$1 dir=$2 name_version tree
+  name_version=$(basename "$dsc" .dsc)
+  tree=$dir/${name_version/_/-}
+  mkdir -p "$dir"
+  { dpkg-source -x "$dsc" "$tree" && sed -i "$3" "$tree/debian/control" &&
+    (cd "$tree" && dpkg-source -b . && dpkg-genchanges -S -O"../${name_version}_source.changes"); } \
+    >"$dir/source.log" 2>&1 ||
+    { cat "$dir/source.log"; echo "FAIL: the source package built again in $dir"; return 1; }
+}
+
 # check_package_controls BUILD_DIR DEB_ARCH: the build's .deb, packed again unchanged, passes
 # lintian, the dependency check and the name check, so that what the controls change is all
 # that differs: one control field that lintian warns about, dependencies without a version,
-# names that Debian does not give a package, and (where the build's programs carry the C
-# library) a program of the other kind in each package.
+# names that Debian does not give a package, (where the build's programs carry the C
+# library) a program of the other kind in each package, and one program in the other's place
+# in each package and in the install.
 check_package_controls() {
   local build=$1 arch=$2 deb work version status=0 depends name
   deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb in $build for the controls"; return 1; }
@@ -95,6 +110,42 @@ check_package_controls() {
       check_linking "$build" "$work/shares/$(basename "$tgz")" "$right" "" || status=1
     rm -rf "$tree"
   fi
+
+  # Each package, and the install, with one program in the other's place: the check of each
+  # must find it (the .tar.gz's programs by their bytes, those of the .deb and of an install
+  # that are not the build's own by the main job).
+  local row swap program other tgz kind swapped reason
+  tgz=$(ls "$build"/gridtools-*.tar.gz)
+  for row in ".tar.gz|gridcount|gridgen|bin/gridcount is not " ".tar.gz|gridgen|gridcount|bin/gridgen is not " \
+    ".deb|gridcount|gridgen|gridcount wrote other counts" ".deb|gridgen|gridcount|did not finish their job" \
+    "install|gridcount|gridgen|gridcount wrote other counts" "install|gridgen|gridcount|did not finish their job"; do
+    IFS='|' read -r kind program other reason <<<"$row"
+    swap=$(mktemp -d)
+    case $kind in
+      .tar.gz)
+        tar xzf "$tgz" -C "$swap"
+        cp "$swap"/gridtools-*/bin/"$other" "$swap"/gridtools-*/bin/"$program"
+        swapped=$work/swapped/$(basename "$tgz")
+        mkdir -p "$work/swapped"
+        tar czf "$swapped" -C "$swap" "$(basename "$tgz" .tar.gz)"
+        must_fail "a .tar.gz whose bin/$program is its $other" "$reason" check_tgz "$build" "$swapped" ||
+          status=1 ;;
+      .deb)
+        dpkg-deb -R "$right" "$swap"
+        cp "$swap/usr/bin/$other" "$swap/usr/bin/$program"
+        swapped=$work/swapped/$(basename "$right")
+        mkdir -p "$work/swapped"
+        dpkg-deb --root-owner-group -b "$swap" "$swapped" >/dev/null
+        must_fail "a .deb whose $program is its $other" "$reason" check_linking "$build" "$tgz" "$swapped" "" ||
+          status=1 ;;
+      install)
+        cmake --install "$build" --prefix "$swap" >/dev/null
+        cp "$swap/bin/$other" "$swap/bin/$program"
+        must_fail "an install whose $program is its $other" "$reason" installed_as_built "$build" "$swap/bin" "" "" ||
+          status=1 ;;
+    esac
+    rm -rf "$swap" "$work/swapped"
+  done
 
   for name in "gridtools-$version-Linux.deb" "gridtools_$version.deb" "gridtools_${version}_all.deb" \
     "gridtools_${version}_$arch.ddeb" "grid-tools_${version}_$arch.deb"; do
@@ -158,5 +209,65 @@ check_x86_model_controls() {
     check_x86_listing "Haswell,-bmi2" "$no_bmi2" token-by-token || status=1
   must_fail "the main job run natively" "did not pass under qemu-x86_64 -cpu Haswell" \
     check_x86_main_job "$build" Haswell || status=1
+  return $status
+}
+
+# check_debian_controls RESULTS_DIR DEB_ARCH: what dpkg-buildpackage left in RESULTS_DIR, wrong
+# in one way at a time. Binary packages of other bytes, or none, in place of a second build's:
+# the comparison (compare_debs) must fail and name each package. The source package (its
+# .dsc) built again with one change to debian/control that lintian reports, as a source-only
+# .changes beside the build's own binary package: the check of a build (check_source_build)
+# must fail it for that report, and pass it built again unchanged; a .changes that names no
+# source package fails it too.
+check_debian_controls() {
+  local results=$1 arch=$2 work status=0 built said row dsc version deb
+  work=$(mktemp -d)
+  mkdir -p "$work/other-bytes" "$work/none"
+  for built in "$results"/*.deb; do
+    remade_deb "$built" "$work/other-bytes/$(basename "$built")" X-Control "other bytes"
+  done
+  local told
+  for row in "other-bytes|binary packages of other bytes" "none|no binary packages"; do
+    if said=$(compare_debs "$results" "$work/${row%%|*}" 2>&1); then
+      echo "FAIL: control ${row#*|}: compare_debs passed them"
+      sed 's/^/  | /' <<<"$said"
+      status=1
+      continue
+    fi
+    told=1
+    for built in "$results"/*.deb; do
+      grep -qxF "FAIL: $(basename "$built") differs between two builds" <<<"$said" ||
+        { echo "FAIL: control ${row#*|}: compare_debs did not tell their $(basename "$built") apart"; told=; }
+    done
+    [ -n "$told" ] || { status=1; continue; }
+    echo "ok: control ${row#*|} fails: compare_debs tells apart $(cd "$results" && ls -- *.deb | xargs)"
+  done
+
+  local changes
+  changes=$(ls "$results"/*.changes) || { echo "FAIL: no .changes in $results"; rm -rf "$work"; return 1; }
+  mkdir -p "$work/binary-only"
+  sed '/\.dsc$/d' "$changes" >"$work/binary-only/$(basename "$changes")"
+  dsc=$(ls "$results"/*.dsc) || { echo "FAIL: no source package in $results"; rm -rf "$work"; return 1; }
+  version=$(basename "$dsc" .dsc)
+  version=${version#*_}
+  deb=$results/gridtools_${version}_$arch.deb
+  must_fail "a .changes without its source package" "names no source package" \
+    check_source_build "$work/binary-only/$(basename "$changes")" "$deb" "$arch" || status=1
+
+  remade_source_package "$dsc" "$work/unchanged" "" || status=1
+  check_source_build "$work/unchanged/gridtools_${version}_source.changes" "$deb" "$arch" \
+    >"$work/unchanged.log" 2>&1 &&
+    echo "ok: the source package built again passes the check its controls fail" ||
+    { cat "$work/unchanged.log"; echo "FAIL: the source package built again fails check_source_build"; status=1; }
+  local n=0 name edit reason
+  for row in "no Standards-Version|/^Standards-Version:/d|E: gridtools source: required-field .*Standards-Version" \
+    "a build dependency lintian warns about|s/^Build-Depends: /&dh-autoreconf, /|W: gridtools source: useless-autoreconf-build-depends"; do
+    n=$((n + 1))
+    IFS='|' read -r name edit reason <<<"$row"
+    remade_source_package "$dsc" "$work/$n" "$edit" || { status=1; continue; }
+    must_fail "a source package with $name" "^FAIL: lintian .*$reason" \
+      check_source_build "$work/$n/gridtools_${version}_source.changes" "$deb" "$arch" || status=1
+  done
+  rm -rf "$work"
   return $status
 }

@@ -7,11 +7,36 @@
 # table lists on this CPU must be among those the unit tests checked. The target's programs
 # run here the way the build's toolchain file chose (CMake's emulator, qemu-user, or none),
 # and the stage says which. Options in the array cross_cmake_args go to the cross build's
-# configure step.
+# configure step. The toolchain file without its Debian architecture must make no .deb
+# (check_no_deb_unnamed).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 
 cross_cmake_args=()
+
+# check_no_deb_unnamed NAME TOOLCHAIN_FILE: a build configured with the toolchain file less its
+# line that names the Debian architecture (GRIDTOOLS_DEB_ARCH) packs no .deb, and names no
+# Debian architecture for one: CPack would name it for this machine, which it is not for.
+check_no_deb_unnamed() {
+  local name=$1 toolchain=$2 build generators deb_arch
+  build=$root/build-$name-unnamed
+  rm -rf "$build"
+  mkdir -p "$build"
+  grep -q '^set(GRIDTOOLS_DEB_ARCH ' "$toolchain" ||
+    { echo "FAIL: $toolchain names no Debian architecture to leave out"; return 1; }
+  sed -e '/GRIDTOOLS_DEB_ARCH/d' -e 's|\${CMAKE_CURRENT_LIST_DIR}|'"$root"'/cmake|g' "$toolchain" \
+    >"$build/toolchain.cmake"
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DGRIDTOOLS_TESTS=OFF "${cross_cmake_args[@]}" >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; echo "FAIL: configuring $name without a Debian architecture"; return 1; }
+  generators=$(sed -n 's/^set(CPACK_GENERATOR "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+  deb_arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+  if [ "$generators" != TGZ ] || [ -n "$deb_arch" ]; then
+    echo "FAIL: $name without a Debian architecture packs ${generators:-nothing}${deb_arch:+ (a .deb for $deb_arch)}, not a .tar.gz alone"
+    return 1
+  fi
+  echo "ok: $name without a Debian architecture packs a .tar.gz and no .deb"
+}
 
 cross_stage() {
   local name=$1 toolchain=$2 deb_arch=$3
@@ -36,6 +61,7 @@ cross_stage() {
   cat "$work/packages.log"
 
   check_kernel_facts "$name" "$target/test-facts" || status=1
+  check_no_deb_unnamed "$name" "$toolchain" || status=1
   [ "$status" = 0 ] && echo "all $name checks passed"
   return $status
 }

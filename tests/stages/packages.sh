@@ -3,12 +3,12 @@
 #   check_packages BUILD_DIR RUNNER SUFFIX DEB_ARCH
 # installs BUILD_DIR into a scratch prefix, where the programs must be the build's own (or
 # else do the main job there, through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or
-# ""), then makes the
-# packages under umask 077 (their folders' modes must not follow it) and checks them: a
-# .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe". Each archive
-# unpacks into one folder named as the archive is, holding both programs, a README and the
-# license (the .zip's texts with CR LF line ends; on Linux the manual pages too); the .deb
-# must pass lintian (see check_deb), and its programs share the C library and do the main job
+# ""), then makes the packages under umask 077 (their folders' modes must not follow it) and
+# checks them: a .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe".
+# Each archive unpacks into one folder named as the archive is, holding both programs (the
+# build's own, stripped as cmake --install --strip strips them), a README and the license
+# (the .zip's texts with CR LF line ends; on Linux the manual pages too); the .deb must pass
+# lintian (see check_deb), and its programs share the C library and do the main job
 # (check_linking).
 
 # The generated file's size and counts, as the tests name them (trel.sol's lines, the last
@@ -33,18 +33,34 @@ main_job() {
   return $status
 }
 
-# installed_as_built BUILD BIN SUFFIX: whether the programs in BIN are the build's own, byte
-# for byte, which the build's suite already ran; else they do the main job themselves.
-installed_as_built() {
-  local build=$1 bin=$2 suffix=$3 runner=$4 program
+# same_programs EXPECTED BIN SUFFIX: whether each program in the folder BIN has the bytes of
+# the one of its name in the folder EXPECTED; names each that has not.
+same_programs() {
+  local expected=$1 bin=$2 suffix=$3 program status=0
   for program in gridgen gridcount; do
-    cmp -s "$build/$program$suffix" "$bin/$program$suffix" || {
-      echo "$bin/$program$suffix is not the build's own: it does the main job"
-      main_job "$bin" "$runner" "$suffix"
-      return
-    }
+    cmp -s "$expected/$program$suffix" "$bin/$program$suffix" ||
+      { echo "FAIL: $bin/$program$suffix is not $expected/$program$suffix"; status=1; }
   done
-  echo "ok: the installed programs are the build's own, byte for byte"
+  return $status
+}
+
+# installed_as_built BUILD BIN SUFFIX RUNNER: whether the programs in BIN are the build's own,
+# byte for byte, which the build's suite already ran; else they do the main job themselves.
+installed_as_built() {
+  local build=$1 bin=$2 suffix=$3 runner=$4 said
+  if said=$(same_programs "$build" "$bin" "$suffix"); then
+    echo "ok: the installed programs are the build's own, byte for byte"
+  else
+    echo "${said//FAIL: /}: the programs in $bin do the main job"
+    main_job "$bin" "$runner" "$suffix"
+  fi
+}
+
+# stripped_install BUILD DIR: BUILD installed into the folder DIR with its programs stripped,
+# as the packages hold them (CPack strips them as cmake --install --strip does).
+stripped_install() {
+  cmake --install "$1" --prefix "$2" --strip >/dev/null ||
+    { echo "FAIL: cmake --install $1 --strip"; return 1; }
 }
 
 # holds_both LISTING SUFFIX: whether a package's file list names both programs in a bin/.
@@ -152,6 +168,27 @@ check_lintian() {
   return $status
 }
 
+# check_changes CHANGES: the .changes names a source package (its .dsc), and lintian reports
+# no error and no warning on it: the source package and each binary package it names.
+check_changes() {
+  local changes=$1
+  grep -Eq ' [^ /]+\.dsc$' <<<"$(sed -n '/^Files:/,/^[^ ]/p' "$changes")" ||
+    { echo "FAIL: $changes names no source package"; return 1; }
+  check_lintian "$changes"
+}
+
+# check_source_build CHANGES DEB ARCH: what dpkg-buildpackage made: its .changes passes
+# check_changes, its binary package DEB for ARCH is checked as the CPack one is and named for
+# ARCH, and its programs share the C library.
+check_source_build() {
+  local changes=$1 deb=$2 arch=$3 status=0
+  check_changes "$changes" || status=1
+  check_deb "$deb" || status=1
+  check_deb_name "$deb" "$arch" || status=1
+  check_shares_libc "$deb" || status=1
+  return $status
+}
+
 # check_depends DEB: the package depends on versions of libc6 and of every other package it
 # names.
 check_depends() {
@@ -245,6 +282,46 @@ check_linking() {
   return $status
 }
 
+# check_zip BUILD ZIP: the Windows build's .zip unpacks into one folder named as it is, which
+# holds the build's programs, stripped, and the README and the license with CR LF line ends.
+check_zip() {
+  local build=$1 zip=$2 name unpacked status=0
+  name=$(basename "$zip" .zip)
+  check_archive "$(unzip -Z1 "$zip" | grep -v '/$')" "$name" \
+    gridgen.exe gridcount.exe README.txt LICENSE.txt || status=1
+  unpacked=$(mktemp -d)
+  unzip -q "$zip" -d "$unpacked/zip"
+  for text in README.txt LICENSE.txt; do
+    all_crlf "$unpacked/zip/$name/$text" || { echo "FAIL: $name/$text has a line not ended by CR LF"; status=1; }
+  done
+  tr -d '\r' <"$unpacked/zip/$name/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
+    { echo "FAIL: $name/LICENSE.txt is not LICENSE"; status=1; }
+  stripped_install "$build" "$unpacked/stripped" &&
+    same_programs "$unpacked/stripped" "$unpacked/zip/$name" .exe || status=1
+  rm -rf "$unpacked"
+  return $status
+}
+
+# check_tgz BUILD TGZ: the Linux build's .tar.gz unpacks into one folder named as it is, which
+# holds the build's programs, stripped, their manual pages, the README and the license, with
+# modes that do not follow the umask.
+check_tgz() {
+  local build=$1 tgz=$2 name listing bad unpacked status=0
+  name=$(basename "$tgz" .tar.gz)
+  listing=$(tar tzf "$tgz" | grep -v '/$')
+  check_archive "$listing" "$name" bin/gridgen bin/gridcount \
+    share/man/man1/gridgen.1.gz share/man/man1/gridcount.1.gz README.md LICENSE || status=1
+  bad=$(tar tvzf "$tgz" | grep -Ev '^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) ' || true)
+  [ -z "$bad" ] || { echo "FAIL: $tgz has modes that follow the umask:"; echo "$bad"; status=1; }
+  unpacked=$(mktemp -d)
+  mkdir "$unpacked/tgz"
+  tar xzf "$tgz" -C "$unpacked/tgz"
+  stripped_install "$build" "$unpacked/stripped" &&
+    same_programs "$unpacked/stripped/bin" "$unpacked/tgz/$name/bin" "" || status=1
+  rm -rf "$unpacked"
+  return $status
+}
+
 check_packages() {
   local build=$1 runner=$2 suffix=$3 arch=$4 status=0 prefix
   check_layout_checks || status=1
@@ -262,29 +339,15 @@ check_packages() {
   (cd "$build" && umask 077 && cpack >cpack.log 2>&1) ||
     { cat "$build/cpack.log"; echo "FAIL: cpack in $build"; return 1; }
   if [ "$suffix" = .exe ]; then
-    local zip name unpacked
-    zip=$(ls "$build"/gridtools-*.zip)
-    name=$(basename "$zip" .zip)
-    check_archive "$(unzip -Z1 "$zip" | grep -v '/$')" "$name" \
-      gridgen.exe gridcount.exe README.txt LICENSE.txt || status=1
-    unpacked=$(mktemp -d)
-    unzip -q "$zip" -d "$unpacked"
-    for text in README.txt LICENSE.txt; do
-      all_crlf "$unpacked/$name/$text" || { echo "FAIL: $name/$text has a line not ended by CR LF"; status=1; }
-    done
-    tr -d '\r' <"$unpacked/$name/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
-      { echo "FAIL: $name/LICENSE.txt is not LICENSE"; status=1; }
-    rm -rf "$unpacked"
+    local zip
+    zip=$(ls "$build"/gridtools-*.zip) || { echo "FAIL: no .zip in $build"; return 1; }
+    check_zip "$build" "$zip" || status=1
   else
     need_packages lintian man-db groff-base dpkg-dev
-    local tgz deb listing bad
+    local tgz deb listing
     tgz=$(ls "$build"/gridtools-*.tar.gz) || { echo "FAIL: no .tar.gz in $build"; return 1; }
     deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb named gridtools_* in $build"; return 1; }
-    listing=$(tar tzf "$tgz" | grep -v '/$')
-    check_archive "$listing" "$(basename "$tgz" .tar.gz)" bin/gridgen bin/gridcount \
-      share/man/man1/gridgen.1.gz share/man/man1/gridcount.1.gz README.md LICENSE || status=1
-    bad=$(tar tvzf "$tgz" | grep -Ev '^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) ' || true)
-    [ -z "$bad" ] || { echo "FAIL: $tgz has modes that follow the umask:"; echo "$bad"; status=1; }
+    check_tgz "$build" "$tgz" || status=1
     listing=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
     holds_both "$listing" "" || { echo "FAIL: $deb lacks a program"; status=1; }
     holds_manuals "$listing" || { echo "FAIL: $deb lacks a manual page"; status=1; }

@@ -1,6 +1,7 @@
 # Shared by the stages: whether a Release build depends on where and when it is made.
 # Source it after lib.sh.
 #   check_reproducible [BUILD_DIR]
+#   compare_debs ONE TWO   (the binary packages of two builds of the source package)
 # copies the working tree (the files git tracks or would add) to a folder at another path,
 # builds gridgen and gridcount and their packages there, some time after BUILD_DIR's (a
 # Release build of the tree in place, whatever else it builds: its packages are made again
@@ -51,5 +52,21 @@ compare_builds() {
   while read -r file; do
     cmp "$one/$file" "$two/$file" || { echo "FAIL: $file differs between the two builds"; status=1; }
   done < <(build_outputs "$one")
+  return $status
+}
+
+# compare_debs ONE TWO: whether each binary package in the folder ONE (which holds at least
+# one) has the same bytes as the one of its name in the folder TWO; names each that differs.
+compare_debs() {
+  local one=$1 two=$2 built status=0
+  ls "$one"/*.deb >/dev/null 2>&1 || { echo "FAIL: no binary package in $one"; return 1; }
+  for built in "$one"/*.deb; do
+    if cmp -s "$built" "$two/$(basename "$built")"; then
+      echo "ok: $(basename "$built") has the same bytes from both builds"
+    else
+      echo "FAIL: $(basename "$built") differs between two builds"
+      status=1
+    fi
+  done
   return $status
 }
