@@ -34,7 +34,7 @@
 #include "gridcount/kernels/x86_avx512/avx512.h"
 #include "gridcount/load.h"
 #include "runtime/text_reader.h"
-#include "tests/test_kernel_lanes64.h"
+#include "tests/kernels/test_kernel_lanes64.h"
 
 namespace gridcount {
 namespace {

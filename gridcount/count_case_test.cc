@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace gridcount {
 namespace {

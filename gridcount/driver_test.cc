@@ -10,9 +10,9 @@
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
 #include "runtime/error_codes.h"
-#include "tests/fault_injecting_os.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/test_util.h"
+#include "tests/os/fault_injecting_os.h"
+#include "tests/support/runtime_test_hooks.h"
+#include "tests/support/test_util.h"
 
 namespace gridcount {
 namespace {

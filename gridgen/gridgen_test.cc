@@ -10,8 +10,8 @@
 #include "gridgen/generate.h"
 #include "gridgen/random.h"
 #include "runtime/pending_error.h"
-#include "tests/generated_file.h"
-#include "tests/test_util.h"
+#include "tests/support/generated_file.h"
+#include "tests/support/test_util.h"
 
 namespace gridgen {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "runtime/error_codes.h"
 #include "runtime/guards.h"
-#include "tests/runtime_test_hooks.h"
+#include "tests/support/runtime_test_hooks.h"
 
 namespace rt {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runtime/error_codes.h"
-#include "tests/test_util.h"
+#include "tests/support/test_util.h"
 
 namespace os {
 namespace {

@@ -8,8 +8,8 @@
 #include "runtime/error_codes.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/test_util.h"
+#include "tests/support/runtime_test_hooks.h"
+#include "tests/support/test_util.h"
 
 namespace rt {
 namespace {

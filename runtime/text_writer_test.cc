@@ -9,10 +9,10 @@
 #include "runtime/error_codes.h"
 #include "runtime/os.h"
 #include "runtime/pending_error.h"
-#include "tests/fault_injecting_os.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/system.h"
-#include "tests/test_util.h"
+#include "tests/os/fault_injecting_os.h"
+#include "tests/os/system.h"
+#include "tests/support/runtime_test_hooks.h"
+#include "tests/support/test_util.h"
 
 namespace rt {
 namespace {

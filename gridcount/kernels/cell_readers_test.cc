@@ -10,10 +10,10 @@
 
 #include "gridcount/kernels/table.h"
 #include "runtime/text_reader.h"
-#include "tests/read_trace.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/test_cells_lanes64.h"
-#include "tests/test_util.h"
+#include "tests/kernels/test_cells_lanes64.h"
+#include "tests/support/read_trace.h"
+#include "tests/support/runtime_test_hooks.h"
+#include "tests/support/test_util.h"
 
 namespace gridcount {
 namespace {

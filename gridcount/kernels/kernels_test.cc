@@ -17,8 +17,8 @@
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
 #include "gridcount/kernels/table.h"
-#include "tests/test_kernel_lanes64.h"
-#include "tests/test_util.h"
+#include "tests/kernels/test_kernel_lanes64.h"
+#include "tests/support/test_util.h"
 
 namespace gridcount {
 namespace {

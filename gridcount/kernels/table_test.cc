@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gridcount/kernels/scalar.h"
-#include "tests/test_kernel_lanes64.h"
-#include "tests/test_util.h"
+#include "tests/kernels/test_kernel_lanes64.h"
+#include "tests/support/test_util.h"
 
 namespace gridcount {
 namespace {

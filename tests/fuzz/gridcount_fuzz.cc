@@ -19,8 +19,8 @@
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "tests/fuzz/in_memory_os.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/test_kernel_lanes64.h"
+#include "tests/kernels/test_kernel_lanes64.h"
+#include "tests/support/runtime_test_hooks.h"
 
 namespace {
 

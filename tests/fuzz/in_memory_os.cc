@@ -7,7 +7,7 @@
 
 #include "runtime/error_codes.h"
 #include "runtime/os.h"
-#include "tests/runtime_test_hooks.h"
+#include "tests/support/runtime_test_hooks.h"
 
 namespace os {
 namespace memory {

@@ -12,9 +12,9 @@
 #include "gridcount/kernels/table.h"
 #include "runtime/text_reader.h"
 #include "tests/fuzz/in_memory_os.h"
-#include "tests/read_trace.h"
-#include "tests/runtime_test_hooks.h"
-#include "tests/test_cells_lanes64.h"
+#include "tests/kernels/test_cells_lanes64.h"
+#include "tests/support/read_trace.h"
+#include "tests/support/runtime_test_hooks.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ check_reproducible "$root/build-test"
 
 # Controls made wrong on purpose, one for each kind of comparison the checks above make: a
 # check weakened so that it passes one fails this stage.
-source "$root/tests/stages/controls.sh"
+source "$root/tests/stages/stage_controls.sh"
 bash tests/cases/controls.sh build-test
 check_package_controls build-test "$(dpkg --print-architecture)"
 check_reproducible_controls build-test build-dladdr

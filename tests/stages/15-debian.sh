@@ -10,7 +10,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reproducible.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stage_controls.sh"
 need_packages g++ cmake make dpkg-dev debhelper libgtest-dev googletest lintian man-db \
   groff-base autopkgtest
 arch=$(dpkg --print-architecture)

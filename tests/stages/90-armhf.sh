@@ -5,7 +5,7 @@
 # processor named aarch64), the programs are the same, byte for byte: AArch64's NEON kernel
 # is not theirs, and the .deb that build packs is still armhf's.
 source "$(dirname "${BASH_SOURCE[0]}")/cross.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/stage_controls.sh"
 need_packages g++ cmake make dpkg-dev libgtest-dev googletest qemu-user g++-arm-linux-gnueabihf
 cross_stage armhf cmake/arm-linux-gnueabihf.cmake armhf
 

@@ -4,7 +4,7 @@
 # symbol; the linker keeps one copy for every caller, which may be the AVX2 one. So no weak
 # symbol that an object built with such flags defines may be defined in any other object
 # (gridcount/kernels/ops.h: the generic files). Source it after lib.sh; the controls need
-# controls.sh too.
+# stage_controls.sh too.
 #   check_isa_symbols BUILD_DIR     (configured with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
 #   check_isa_symbols_controls
 

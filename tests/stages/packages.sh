@@ -13,7 +13,7 @@
 
 # The generated file's size and counts, as the tests name them (trel.sol's lines, the last
 # line end's LF cut off as $(cat) cuts it).
-generated_constant() { sed -n "s/.*$1\(\[\]\)\? = {\?\([0-9, ]*\)}\?;.*/\2/p" "$root/tests/generated_file.h"; }
+generated_constant() { sed -n "s/.*$1\(\[\]\)\? = {\?\([0-9, ]*\)}\?;.*/\2/p" "$root/tests/support/generated_file.h"; }
 generated_size=$(generated_constant kGeneratedFileSize)
 generated_counts=$(printf '%s\r\n' $(generated_constant kGeneratedCounts | tr -d ,))
 readonly generated_size generated_counts

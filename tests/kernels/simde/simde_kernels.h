@@ -1,0 +1,20 @@
+// For tests only: the AVX-512 kernels and the VBMI2 cell scanner built from their own sources
+// over SIMDe's portable intrinsics (tests/kernels/simde/), so that their own lines, not only their
+// templates, run in the tests on any x86-64 CPU against the scalar reference. The kernel takes
+// the AVX2 foreign-cell marker built the same way.
+#ifndef TESTS_KERNELS_SIMDE_SIMDE_KERNELS_H_
+#define TESTS_KERNELS_SIMDE_SIMDE_KERNELS_H_
+
+#include "gridcount/kernels/cell_reader.h"
+#include "gridcount/kernels/kernel.h"
+
+namespace gridcount {
+
+// Listed in the tests beside the table's, needing nothing of the CPU.
+const Kernel& SimdeAvx512Kernel();
+const Kernel& SimdeAvx512BitsKernel();
+const CellReader& SimdeAvx512CellReader();
+
+}  // namespace gridcount
+
+#endif  // TESTS_KERNELS_SIMDE_SIMDE_KERNELS_H_

@@ -1,3 +1,0 @@
-// For tests only: the AVX-512 bit counter, its own source compiled over SIMDe
-// (tests/simde/immintrin.h) in a namespace of its own, so that it runs on any x86-64 CPU.
-#include "gridcount/kernels/x86_avx512/avx512_bits.cc"
