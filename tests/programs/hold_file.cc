@@ -1,4 +1,4 @@
-// Test helper for the Windows checks: opens the named file, says "held" on standard output,
+// A program for the Windows checks: opens the named file, says "held" on standard output,
 // and keeps it open for the given seconds. By default it reads and shares only reading;
 // with "write" it writes and shares both reading and writing, as a writer that lets others
 // in would.
