@@ -1,5 +1,7 @@
 #include "tests/test_kernel_lanes64.h"
 
+#include <cstring>
+
 #include "gridcount/kernels/blocked.h"
 #include "gridcount/kernels/table.h"
 #include "gridcount/kernels/x86_avx512/avx512.h"
@@ -60,6 +62,14 @@ std::int64_t TakeLanes64Compares() {
   const std::int64_t made = compares;
   compares = 0;
   return made;
+}
+
+std::int64_t TakeCompares(const Kernel& kernel) {
+  if (std::strcmp(kernel.name, kLanes64Kernel.name) == 0) return TakeLanes64Compares();
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(kernel.name, SimdeAvx512Kernel().name) == 0) return TakeSimdeAvx512Compares();
+#endif
+  return -1;
 }
 
 std::vector<Kernel> KernelsUnderTest() {
