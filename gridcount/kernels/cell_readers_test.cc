@@ -174,8 +174,8 @@ class CellReadersTest : public ::testing::Test {
     std::string text;
     for (std::size_t r = 0; r + 1 < readers_.size(); ++r) {
       if (of[r] < 0) continue;
-      text += (text.empty() ? "" : " ") + std::string(readers_[r].name) + ":" +
-              std::to_string(of[r]);
+      text +=
+          (text.empty() ? "" : " ") + std::string(readers_[r].name) + ":" + std::to_string(of[r]);
     }
     return text;
   }

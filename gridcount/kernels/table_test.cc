@@ -60,8 +60,8 @@ template <class Row>
 std::string NamesAndNeeds(const RowList<Row>& table) {
   std::string text;
   for (const Row* row : table) {
-    text += (text.empty() ? "" : " ") + std::string(row->name) + "=" +
-            SetNames(row->needs, row->name);
+    text +=
+        (text.empty() ? "" : " ") + std::string(row->name) + "=" + SetNames(row->needs, row->name);
   }
   return text;
 }
@@ -174,18 +174,17 @@ std::vector<CpuRow> CpuRows() {
       {"no vector set (a 32-bit CPU)", 0, "scalar", "1:scalar", "token-by-token"},
       {"SSE2 alone, every x86-64 CPU's", kSse2, "sse2 scalar", "1:sse2", "token-by-token"},
       {"SSE4.2 and POPCNT, no AVX", kSse2 | kPopcnt, "sse2 scalar", "1:sse2", "token-by-token"},
-      {"AVX2, BMI1, BMI2 and POPCNT", kHaswell, kAvx2Kernels, kAvx2Choices,
-       "avx2 token-by-token"},
+      {"AVX2, BMI1, BMI2 and POPCNT", kHaswell, kAvx2Kernels, kAvx2Choices, "avx2 token-by-token"},
       {"AVX2's sets but AVX2", kHaswell & ~kAvx2, "sse2 scalar", "1:sse2", "token-by-token"},
       {"AVX2's sets but BMI1", kHaswell & ~kBmi1, "sse2 scalar", "1:sse2", "token-by-token"},
       {"AVX2's sets but BMI2", kHaswell & ~kBmi2, "sse2 scalar", "1:sse2", "token-by-token"},
       {"AVX2's sets but POPCNT", kHaswell & ~kPopcnt, "sse2 scalar", "1:sse2", "token-by-token"},
-      {"VBMI and VBMI2 without AVX-512 F, BW and VL", kHaswell | kVbmis, kAvx2Kernels,
-       kAvx2Choices, "avx2 token-by-token"},
+      {"VBMI and VBMI2 without AVX-512 F, BW and VL", kHaswell | kVbmis, kAvx2Kernels, kAvx2Choices,
+       "avx2 token-by-token"},
       {"AVX-512 F, BW and VL", kAvx512Fbwvl, kAvx512Kernels, "1:avx512-blocks",
        "avx2 token-by-token"},
-      {"AVX-512 with VBMI, no VBMI2", kAvx512Fbwvl | kAvx512Vbmi, kAvx512Kernels,
-       "1:avx512-blocks", "avx2 token-by-token"},
+      {"AVX-512 with VBMI, no VBMI2", kAvx512Fbwvl | kAvx512Vbmi, kAvx512Kernels, "1:avx512-blocks",
+       "avx2 token-by-token"},
       {"AVX-512 with VBMI2, no VBMI", kAvx512Fbwvl | kAvx512Vbmi2, kAvx512Kernels,
        "1:avx512-blocks", "avx2 token-by-token"},
       {"AVX-512 with VBMI and VBMI2", kAvx512Fbwvl | kVbmis, kAvx512Kernels, "1:avx512-blocks",

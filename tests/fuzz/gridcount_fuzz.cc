@@ -4,9 +4,10 @@
 // cell reader the table lists on this CPU, the program's own among them, with its whole
 // buffer and with the smallest; and as the program runs, with the cell reader and the kernels
 // the table chooses. All runs must agree byte for byte on the status, the console and the
-// solution file with the run read token by token and counted by the scalar reference. A run must end with status 0, or with status 1 and exactly one
-// well-formed failure report as the last thing on the console; it must never touch the
-// test file, and a complete run must leave whole solution lines.
+// solution file with the run read token by token and counted by the scalar reference. A run must
+// end with status 0, or with status 1 and exactly one well-formed failure report as the last thing
+// on the console; it must never touch the test file, and a complete run must leave whole solution
+// lines.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

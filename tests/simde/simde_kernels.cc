@@ -25,8 +25,8 @@ std::int64_t Take(std::int64_t& count) {
 
 const Kernel& SimdeAvx512Kernel() {
   static const Kernel kernel = {"avx512-blocks-simde", x86_avx512::CountBlocks,
-                                x86_avx2::MarkForeign,   0,
-                                x86_avx512::kLanes,      x86_avx512::kBlocks.min_w1};
+                                x86_avx2::MarkForeign, 0,
+                                x86_avx512::kLanes,    x86_avx512::kBlocks.min_w1};
   return kernel;
 }
 

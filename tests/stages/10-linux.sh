@@ -19,7 +19,8 @@ simde_rows=()
 [ "$(uname -m)" != x86_64 ] || simde_rows=(avx512-blocks-simde avx512-vbmi2-simde)
 check_kernel_facts Linux build-test/test-facts "${simde_rows[@]}"
 
-# The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2 with and without BMI2.
+# The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2's sets, whole and without
+# each one in turn that qemu-user can leave out.
 if [ "$(uname -m)" = x86_64 ]; then
   need_packages qemu-user
   source "$root/tests/stages/x86_models.sh"
@@ -50,4 +51,7 @@ check_kernel_fact_controls build-test/test-facts "${simde_rows[@]}"
 bash tests/cases/controls.sh build-test
 check_package_controls build-test "$(dpkg --print-architecture)"
 check_reproducible_controls build-test build-dladdr
-if [ "$(uname -m)" = x86_64 ]; then check_x86_model_controls "$root/build-test"; fi
+if [ "$(uname -m)" = x86_64 ]; then
+  check_x86_model_controls "$root/build-test"
+  check_x86_model_set_controls "$root/build-test"
+fi
