@@ -5,6 +5,8 @@
 #ifndef TESTS_SIMDE_KERNELS_H_
 #define TESTS_SIMDE_KERNELS_H_
 
+#include <cstdint>
+
 #include "gridcount/kernels/cell_reader.h"
 #include "gridcount/kernels/kernel.h"
 
@@ -14,6 +16,12 @@ namespace gridcount {
 const Kernel& SimdeAvx512Kernel();
 const Kernel& SimdeAvx512BitsKernel();
 const CellReader& SimdeAvx512CellReader();
+
+// Their vector work since the last call, counted as the 64-lane test kernel and the emulated
+// scanner count theirs: the kernel's compares of whole vectors (TakeLanes64Compares), the
+// scanner's packed windows (TakeLanes64PackedWindows). On the same cases the two must agree.
+std::int64_t TakeSimdeAvx512Compares();
+std::int64_t TakeSimdeAvx512PackedWindows();
 
 }  // namespace gridcount
 

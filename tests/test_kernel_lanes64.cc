@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/block_plan.h"
@@ -73,6 +74,14 @@ std::int64_t TakeLanes64Compares() {
   const std::int64_t made = compares;
   compares = 0;
   return made;
+}
+
+std::int64_t TakeCompares(const Kernel& kernel) {
+  if (std::strcmp(kernel.name, kLanes64Kernel.name) == 0) return TakeLanes64Compares();
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(kernel.name, SimdeAvx512Kernel().name) == 0) return TakeSimdeAvx512Compares();
+#endif
+  return -1;
 }
 
 std::vector<Kernel> KernelsUnderTest() {
