@@ -80,7 +80,18 @@ std::int64_t TakeCompares(const Kernel& kernel) {
   if (std::strcmp(kernel.name, kLanes64Kernel.name) == 0) return TakeLanes64Compares();
 #ifdef GRIDTOOLS_SIMDE_KERNELS
   if (std::strcmp(kernel.name, SimdeAvx512Kernel().name) == 0) return TakeSimdeAvx512Compares();
+  // Its compares are the blocked counter's over SIMDe too: taken, lest they count as those of
+  // the blocked row.
+  if (std::strcmp(kernel.name, SimdeAvx512BitsKernel().name) == 0) TakeSimdeAvx512Compares();
 #endif
+  return -1;
+}
+
+std::int64_t TakeBitAnds(const Kernel& kernel) {
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(kernel.name, SimdeAvx512BitsKernel().name) == 0) return TakeSimdeAvx512BitAnds();
+#endif
+  static_cast<void>(kernel);
   return -1;
 }
 

@@ -30,6 +30,11 @@ std::int64_t TakeLanes64Compares();
 // compare their blocks alike, so that on the same cases the two make as many. -1 for any other.
 std::int64_t TakeCompares(const Kernel& kernel);
 
+// The ANDs of vectors of bits `kernel` has made since the last call, where it is a bit counter
+// of the tests that counts them: the AVX-512 one over SIMDe (TakeSimdeAvx512BitAnds). -1 for
+// any other.
+std::int64_t TakeBitAnds(const Kernel& kernel);
+
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
 // order, with the 64-lane test kernel (and the bit counter on words, where the table lacks it)
 // before the scalar reference, which stays last.

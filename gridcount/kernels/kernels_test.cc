@@ -328,9 +328,14 @@ TEST(Kernels, MatchScalarOnRandomCases) {
   // The first counters are the kernels under test, in their order.
   const std::vector<Kernel> kernels = KernelsUnderTest();
   // For each kernel under test, the cases on which it counted as the reference did, and the
-  // vector compares it made on them where it counts them (TakeCompares), else -1.
+  // vector compares and bit ANDs it made on them where it counts them (TakeCompares,
+  // TakeBitAnds), else -1.
   std::vector<std::int64_t> agreed(kernels.size(), 0), compares(kernels.size(), -1);
-  for (const Kernel& kernel : kernels) TakeCompares(kernel);
+  std::vector<std::int64_t> ands(kernels.size(), -1);
+  for (const Kernel& kernel : kernels) {
+    TakeCompares(kernel);
+    TakeBitAnds(kernel);
+  }
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
@@ -348,10 +353,12 @@ TEST(Kernels, MatchScalarOnRandomCases) {
         ASSERT_EQ(CountBands(counter, *grids, rc.shape, rc.bands), expected)
             << rc.Describe(seed) << ", anchor rows" << rows << ", outside " << int{outside}
             << ", kernel " << counter.name;
-        const std::int64_t made =
-            TakeCompares(counter.kernel != nullptr ? *counter.kernel : ChooseKernel(rc.shape));
+        const Kernel& kernel = counter.kernel != nullptr ? *counter.kernel : ChooseKernel(rc.shape);
+        const std::int64_t made = TakeCompares(kernel);
+        const std::int64_t anded = TakeBitAnds(kernel);
         if (c >= kernels.size()) continue;
         if (made >= 0) compares[c] = std::max<std::int64_t>(compares[c], 0) + made;
+        if (anded >= 0) ands[c] = std::max<std::int64_t>(ands[c], 0) + anded;
         // A case is one compared once both its passes agreed.
         if (outside == kOtherOutside) ++agreed[c];
       }
@@ -361,6 +368,7 @@ TEST(Kernels, MatchScalarOnRandomCases) {
   // it compared with the reference there, on how many cases.
   testutil::RecordFact("checked", Tallied(kernels, agreed));
   testutil::RecordFact("vector_work", Tallied(kernels, compares));
+  testutil::RecordFact("bits_work", Tallied(kernels, ands));
 }
 
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are

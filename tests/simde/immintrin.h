@@ -19,10 +19,12 @@ typedef simde__mmask64 __mmask64;
 namespace simde_twins {
 
 // Each compare of a whole vector that the blocked counter makes (the ternary logic of its
-// OrDiffer, the mask compare of its Differ), and each window that the cell scanner packs
-// (tests/simde/simde_kernels.cc).
+// OrDiffer, the mask compare of its Differ; the bit counter's finish makes the latter too),
+// each window that the cell scanner packs, and each AND of whole vectors of bits that the bit
+// counter makes (tests/simde/simde_kernels.cc).
 extern std::int64_t block_compares;
 extern std::int64_t packed_windows;
+extern std::int64_t bit_ands;
 
 inline std::uint64_t Bit(std::uint64_t mask, int t) { return (mask >> t) & 1; }
 
@@ -52,6 +54,15 @@ inline int _mm256_testz_si256(simde__m256i a, simde__m256i b) {
   std::memcpy(y, &b, sizeof y);
   return ((x[0] & y[0]) | (x[1] & y[1]) | (x[2] & y[2]) | (x[3] & y[3])) == 0;
 }
+
+// The bit counter's ANDs, in its file alone (avx512_bits_over_simde.cc defines
+// GRIDTOOLS_SIMDE_BIT_ANDS): the AVX2 foreign-cell marker ANDs bytes with the same intrinsic.
+#ifdef GRIDTOOLS_SIMDE_BIT_ANDS
+#undef _mm512_and_si512
+#define _mm512_and_si512(a, b) (++simde_twins::bit_ands, simde_mm512_and_si512(a, b))
+#undef _mm256_and_si256
+#define _mm256_and_si256(a, b) (++simde_twins::bit_ands, simde_mm256_and_si256(a, b))
+#endif
 
 #undef _mm512_ternarylogic_epi64
 #define _mm512_ternarylogic_epi64(a, b, c, imm8) \

@@ -9,6 +9,7 @@ namespace simde_twins {
 
 std::int64_t block_compares = 0;
 std::int64_t packed_windows = 0;
+std::int64_t bit_ands = 0;
 
 }  // namespace simde_twins
 
@@ -45,5 +46,7 @@ const CellReader& SimdeAvx512CellReader() {
 std::int64_t TakeSimdeAvx512Compares() { return Take(simde_twins::block_compares); }
 
 std::int64_t TakeSimdeAvx512PackedWindows() { return Take(simde_twins::packed_windows); }
+
+std::int64_t TakeSimdeAvx512BitAnds() { return Take(simde_twins::bit_ands); }
 
 }  // namespace gridcount

@@ -104,13 +104,16 @@ count_in() {
 # how many cases each kernel, and on how many texts each cell reader, was compared with the
 # reference and agreed ("checked", "readers_checked": "name:N ...", written once the
 # comparisons are made); the vector work of the test rows that count it ("vector_work",
-# "readers_vector_work"); which kernel the program's own run counted with, by Pattern width,
-# and which cell reader it reads with. Prints them, and fails unless every listed kernel and
-# every listed cell reader but the token-by-token read (the reference the others are compared
-# with) was compared on more than none; unless each test row that counts its vector work made
-# as much of it as the 64-lane test row (lanes64-blocks, avx512-vbmi2-emulated) on as many
-# cases, which places and compares as the AVX-512 code does; unless each NAME_OF_TEST_ROW
-# (the AVX-512 code built over SIMDe, say) was compared and counted its vector work; and unless
+# "readers_vector_work", and the bit counters' ANDs of vectors of bits, "bits_work"); which
+# kernel the program's own run counted with, by Pattern width, and which cell reader it reads
+# with. Prints them, and fails unless every listed kernel and every listed cell reader but the
+# token-by-token read (the reference the others are compared with) was compared on more than
+# none; unless each test row that counts its vector work made as much of it as the 64-lane
+# test row (lanes64-blocks, avx512-vbmi2-emulated) on as many cases, which places and compares
+# as the AVX-512 code does; unless each bit counter's row, which no test row counts by bits as
+# at 64 lanes, ANDed bits on the cases lanes64-blocks was compared on; unless each
+# NAME_OF_TEST_ROW (the AVX-512 code built over SIMDe, say) was compared and counted its
+# vector work; and unless
 # the program counted only with listed kernels, never with the scalar one where a vector one is
 # listed. Leaves what the table lists in kernels_listed, the cell reader in kernels_reader, and
 # the whole kernel and cell reader tables with the sets each row needs ("name=set,set ...") in
@@ -129,7 +132,7 @@ check_kernel_facts() {
   readers_checked=$(fact readers_checked)
   counted=$(fact counted_with)
   echo "kernels on $name: the table lists: ${kernels_listed:-none}; compared with the reference, on so many cases: ${checked:-none}"
-  echo "  vector compares: $(fact vector_work)"
+  echo "  vector compares: $(fact vector_work); ANDs of vectors of bits: $(fact bits_work)"
   echo "  the program counted with (Pattern width:kernel): ${counted:-none}; it reads cells with: ${kernels_reader:-none}"
   echo "  cell readers listed: ${readers_listed:-none}; compared with the token-by-token read, on so many texts: ${readers_checked:-none}"
   echo "  windows packed: $(fact readers_vector_work)"
@@ -150,7 +153,7 @@ check_kernel_facts() {
   for extra in "$@"; do
     [ "$(count_in "$extra" "$checked $readers_checked")" -gt 0 ] 2>/dev/null ||
       { echo "FAIL: $extra was compared with the reference on no case on $name"; status=1; }
-    [ -n "$(count_in "$extra" "$(fact vector_work) $(fact readers_vector_work)")" ] ||
+    [ -n "$(count_in "$extra" "$(fact vector_work) $(fact readers_vector_work) $(fact bits_work)")" ] ||
       { echo "FAIL: $extra counted no vector work on $name"; status=1; }
   done
   # kind: the fact of the vector work | the fact of the cases | the 64-lane test row
@@ -167,6 +170,13 @@ check_kernel_facts() {
       [ "$n" = "$base_n" ] ||
         { echo "FAIL: $row did $n of vector work where $base did $base_n on the same cases on $name"; status=1; }
     done
+  done
+  base_cases=$(count_in lanes64-blocks "$checked")
+  for row in $(fact bits_work); do
+    n=${row##*:} row=${row%:*}
+    [ "$(count_in "$row" "$checked")" = "$base_cases" ] ||
+      { echo "FAIL: $row was compared on other cases than lanes64-blocks on $name"; status=1; }
+    [ "$n" -gt 0 ] 2>/dev/null || { echo "FAIL: $row ANDed no bits on $name"; status=1; }
   done
   for run in $counted; do
     kernel=${run#*:}
@@ -185,7 +195,8 @@ check_kernel_facts() {
 # passes them, and fails each row below, the facts made wrong in one way: the first listed
 # kernel and the first reader compared (listed here, if the table lists none but the
 # token-by-token read) compared on no case or missing, and each NAME_OF_TEST_ROW missing, or
-# doing other vector work than the 64-lane test row, or on other cases. Needs controls.sh.
+# doing other vector work than the 64-lane test row (a bit counter's row: none), or on other
+# cases. Needs controls.sh.
 check_kernel_fact_controls() {
   local right=$1 work status=0 kernel reader row control fact value reason n
   shift
@@ -221,6 +232,11 @@ check_kernel_fact_controls() {
       rows+=("$row doing more vector work|$fact|$(set_count "$row" $((n + 1)) "$fact")|$row did $((n + 1)) of vector work")
       rows+=("$row doing none|$fact|$(set_count "$row" 0 "$fact")|$row did 0 of vector work")
     done
+    n=$(count_in "$row" "$(cat "$right/bits_work" 2>/dev/null)")
+    if [ -n "$n" ]; then
+      rows+=("$row counting no bit ANDs|bits_work|$(drop "$row" bits_work)|$row counted no vector work")
+      rows+=("$row ANDing no bits|bits_work|$(set_count "$row" 0 bits_work)|$row ANDed no bits")
+    fi
   done
   for row in "${rows[@]}"; do
     IFS='|' read -r control fact value reason <<<"$row"
