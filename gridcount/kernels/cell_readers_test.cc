@@ -3,6 +3,7 @@
 // many buffer sizes, and each vector scanner alone against what the reader would take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -136,18 +137,22 @@ class CellReadersTest : public ::testing::Test {
   void TearDown() override { testutil::TakePendingError(); }
 
   // Compares every reader this CPU runs with the reference on `text` through buffers of each
-  // capacity; false after the first difference, which it reports.
+  // capacity; false after the first difference, which it reports. Counts, by reader, the texts
+  // it read as the reference did and the windows it packed where it counts them
+  // (TakePackedWindows).
   bool ReadAlike(const std::string& text, const std::string& what,
                  const std::vector<std::size_t>& capacities) {
     testutil::WriteFile("in", text);
-    const std::vector<CellReader> readers = CellReadersUnderTest();
-    const CellReader& reference = readers.back();
+    const CellReader& reference = readers_.back();
+    std::vector<bool> compared(readers_.size(), false);
     for (std::size_t capacity : capacities) {
       for (std::size_t cells : kRowWidths) {
         const std::string want = Trace(reference, capacity, cells);
-        for (const CellReader& reader : readers) {
-          if (&reader == &reference) continue;
+        for (std::size_t r = 0; r + 1 < readers_.size(); ++r) {
+          const CellReader& reader = readers_[r];
           const std::string got = Trace(reader, capacity, cells);
+          const std::int64_t packed = TakePackedWindows(reader);
+          if (packed >= 0) packed_[r] = std::max<std::int64_t>(packed_[r], 0) + packed;
           if (got != want) {
             ADD_FAILURE() << reader.name << " reads otherwise than " << reference.name << " on "
                           << what << ", buffer " << capacity << ", rows of " << cells
@@ -156,21 +161,43 @@ class CellReadersTest : public ::testing::Test {
                           << want;
             return false;
           }
+          compared[r] = true;
         }
       }
     }
+    for (std::size_t r = 0; r < readers_.size(); ++r) read_alike_[r] += compared[r] ? 1 : 0;
     return true;
   }
 
+  // "name:N ..." for each reader but the reference, N as `of` gives it, -1 left out.
+  std::string Tallied(const std::vector<std::int64_t>& of) const {
+    std::string text;
+    for (std::size_t r = 0; r + 1 < readers_.size(); ++r) {
+      if (of[r] < 0) continue;
+      text +=
+          (text.empty() ? "" : " ") + std::string(readers_[r].name) + ":" + std::to_string(of[r]);
+    }
+    return text;
+  }
+
+  const std::vector<CellReader> readers_ = CellReadersUnderTest();
+  // By reader, as ReadAlike counts them; the reference's place unused.
+  std::vector<std::int64_t> read_alike_ = std::vector<std::int64_t>(readers_.size(), 0);
+  std::vector<std::int64_t> packed_ = std::vector<std::int64_t>(readers_.size(), -1);
   testutil::ScopedTempDir dir_;
 };
 
 TEST_F(CellReadersTest, ReadAsTokenByTokenOnRandomAwkwardTexts) {
   std::mt19937 random(20240611);
   const std::vector<std::size_t> capacities = Capacities();
+  for (const CellReader& reader : readers_) TakePackedWindows(reader);
   for (int i = 0; i < 120; ++i) {
-    if (!ReadAlike(AwkwardText(random), "random text " + std::to_string(i), capacities)) break;
+    if (!ReadAlike(AwkwardText(random), "random text " + std::to_string(i), capacities)) return;
   }
+  // Named in the test report and the stages' facts, so that a run on another system shows what
+  // the readers were compared with the token-by-token read on there, on how many texts.
+  testutil::RecordFact("readers_checked", Tallied(read_alike_));
+  testutil::RecordFact("readers_vector_work", Tallied(packed_));
 }
 
 // Texts that hold each awkward kind where the vector paths meet it: after a run of plain
@@ -268,13 +295,6 @@ const unsigned char* ShortNumberAt(const unsigned char* p, const unsigned char* 
 // A scanner takes only what the reader would, stops just after the last token it takes, never
 // stores more cells than asked for, and on plain text leaves no more than a window's worth.
 TEST(CellScanners, TakeWhatTheReaderWouldAndStopJustAfterIt) {
-  // Named for the test stages, so that a run on another system shows what the cell reader
-  // tests check there.
-  std::string names;
-  for (const CellReader& reader : CellReadersUnderTest()) {
-    names += (names.empty() ? "" : ", ") + std::string(reader.name);
-  }
-  testutil::RecordFact("readers_checked", names);
   std::mt19937 random(7);
   std::vector<std::string> texts, plain;
   for (int i = 0; i < 60; ++i) texts.push_back(AwkwardText(random));

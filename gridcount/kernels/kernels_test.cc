@@ -308,6 +308,16 @@ void RepaintOutside(const CaseShape& s, std::uint8_t outside, Grids& grids) {
   std::memset(grids.image + ImageIndex(kImageSide, kImageSide) + 1, outside, kGridSlack);
 }
 
+// "name:N ..." for each kernel under test, N as `of` gives it, those that give -1 left out.
+std::string Tallied(const std::vector<Kernel>& kernels, const std::vector<std::int64_t>& of) {
+  std::string text;
+  for (std::size_t k = 0; k < kernels.size(); ++k) {
+    if (of[k] < 0) continue;
+    text += (text.empty() ? "" : " ") + std::string(kernels[k].name) + ":" + std::to_string(of[k]);
+  }
+  return text;
+}
+
 // Every kernel the CPU runs, each called directly, and the production choice. Marks in a grid
 // of one value, and values that a small Pattern leaves out, are foreign cells: the blocked
 // kernels start from the anchors they decide.
@@ -315,12 +325,17 @@ TEST(Kernels, MatchScalarOnRandomCases) {
   constexpr std::uint32_t kCases = 1400;
   auto grids = std::make_unique<Grids>();
   const std::vector<Counter> counters = Counters();
-  // Named in the test report, so that a run on another system shows what it checked.
-  std::string names;
-  for (const Kernel& kernel : KernelsUnderTest()) {
-    names += (names.empty() ? "" : " ") + std::string(kernel.name);
+  // The first counters are the kernels under test, in their order.
+  const std::vector<Kernel> kernels = KernelsUnderTest();
+  // For each kernel under test, the cases on which it counted as the reference did, and the
+  // vector compares and bit ANDs it made on them where it counts them (TakeCompares,
+  // TakeBitAnds), else -1.
+  std::vector<std::int64_t> agreed(kernels.size(), 0), compares(kernels.size(), -1);
+  std::vector<std::int64_t> ands(kernels.size(), -1);
+  for (const Kernel& kernel : kernels) {
+    TakeCompares(kernel);
+    TakeBitAnds(kernel);
   }
-  testutil::RecordFact("checked", names);
   for (std::uint32_t seed = 1; seed <= kCases; ++seed) {
     std::mt19937 rng(seed);
     const RandomCase rc = MakeRandomCase(seed, rng, *grids);
@@ -333,13 +348,27 @@ TEST(Kernels, MatchScalarOnRandomCases) {
     // included, may move. Each kernel takes all the case's bands in one call, as a case does.
     for (std::uint8_t outside : {kValues[0], kOtherOutside}) {
       RepaintOutside(rc.shape, outside, *grids);
-      for (const Counter& counter : counters) {
+      for (std::size_t c = 0; c < counters.size(); ++c) {
+        const Counter& counter = counters[c];
         ASSERT_EQ(CountBands(counter, *grids, rc.shape, rc.bands), expected)
             << rc.Describe(seed) << ", anchor rows" << rows << ", outside " << int{outside}
             << ", kernel " << counter.name;
+        const Kernel& kernel = counter.kernel != nullptr ? *counter.kernel : ChooseKernel(rc.shape);
+        const std::int64_t made = TakeCompares(kernel);
+        const std::int64_t anded = TakeBitAnds(kernel);
+        if (c >= kernels.size()) continue;
+        if (made >= 0) compares[c] = std::max<std::int64_t>(compares[c], 0) + made;
+        if (anded >= 0) ands[c] = std::max<std::int64_t>(ands[c], 0) + anded;
+        // A case is one compared once both its passes agreed.
+        if (outside == kOtherOutside) ++agreed[c];
       }
     }
   }
+  // Named in the test report and the stages' facts, so that a run on another system shows what
+  // it compared with the reference there, on how many cases.
+  testutil::RecordFact("checked", Tallied(kernels, agreed));
+  testutil::RecordFact("vector_work", Tallied(kernels, compares));
+  testutil::RecordFact("bits_work", Tallied(kernels, ands));
 }
 
 // Grids where the blocked counters' probes (the Image rows where earlier blocks failed) are

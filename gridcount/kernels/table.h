@@ -44,6 +44,13 @@ KernelList AvailableKernels();
 // The first available kernel that suits `shape`. REQUIRES: 1 <= shape.w1.
 const Kernel& ChooseKernel(const CaseShape& shape);
 
+// The walks above for a CPU with the instruction sets `cpu` (InstructionSet bits) in place of
+// this one's, so that the tests state the choice for CPUs other than theirs. The functions
+// above are these for CpuInstructionSets().
+KernelList KernelsFor(std::uint32_t cpu);
+const Kernel& ChooseKernelFor(std::uint32_t cpu, const CaseShape& shape);
+CellReaderList CellReadersFor(std::uint32_t cpu);
+
 // Every cell reader of this build's table, the token-by-token read last (list_*.cc).
 CellReaderList TableCellReaders();
 

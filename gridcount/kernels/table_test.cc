@@ -27,10 +27,9 @@ std::string Names(const std::vector<const Kernel*>& kernels) {
   return names;
 }
 
-// Each row as "name=set,set", the sets it needs by the names the test stages give a CPU's
-// sets; a bit without a name fails the test, so no row can need what a stage cannot tell.
-template <class Row>
-std::string NamesAndNeeds(const RowList<Row>& table) {
+// The sets `needs` names, by the names the test stages give a CPU's sets, "set,set"; a bit
+// without a name fails the test, so no row can need what a stage cannot tell.
+std::string SetNames(std::uint32_t needs, const char* row) {
   struct Named {
     std::uint32_t set;
     const char* name;
@@ -45,42 +44,180 @@ std::string NamesAndNeeds(const RowList<Row>& table) {
       {kAvx512Vbmi, "avx512vbmi"},
       {kAvx512Vbmi2, "avx512vbmi2"},
   };
+  std::string names;
+  std::uint32_t named = 0;
+  for (const Named& set : kSets) {
+    if ((needs & set.set) == 0) continue;
+    names += (names.empty() ? "" : ",") + std::string(set.name);
+    named |= set.set;
+  }
+  EXPECT_EQ(needs & ~named, 0u) << row << " needs a set that has no name here";
+  return names;
+}
+
+// Each row as "name=set,set", the sets it needs: the form the test stages read.
+template <class Row>
+std::string NamesAndNeeds(const RowList<Row>& table) {
   std::string text;
   for (const Row* row : table) {
-    std::string needs;
-    std::uint32_t named = 0;
-    for (const Named& set : kSets) {
-      if ((row->needs & set.set) == 0) continue;
-      needs += (needs.empty() ? "" : ",") + std::string(set.name);
-      named |= set.set;
-    }
-    EXPECT_EQ(row->needs & ~named, 0u) << row->name << " needs a set that has no name here";
-    text += (text.empty() ? "" : " ") + std::string(row->name) + "=" + needs;
+    text +=
+        (text.empty() ? "" : " ") + std::string(row->name) + "=" + SetNames(row->needs, row->name);
   }
   return text;
 }
 
-// The lists as they must be, written out here rather than read from them, so that a row
-// dropped from a list, or two rows swapped, fails on any CPU.
+template <class Row>
+std::string NamesOf(const RowList<Row>& list) {
+  std::string names;
+  for (const Row* row : list) names += (names.empty() ? "" : " ") + std::string(row->name);
+  return names;
+}
+
+// A record as the table below writes it: its name, the sets it needs ("none" for a row every
+// CPU runs) and, for a kernel, its lanes and the narrowest Pattern it is chosen for.
+std::string Described(const Kernel& kernel) {
+  const std::string needs = SetNames(kernel.needs, kernel.name);
+  return std::string(kernel.name) + ": " + (needs.empty() ? "none" : needs) + "; " +
+         std::to_string(kernel.lanes) + " lanes; w1 >= " + std::to_string(kernel.min_w1);
+}
+
+std::string Described(const CellReader& reader) {
+  const std::string needs = SetNames(reader.needs, reader.name);
+  return std::string(reader.name) + ": " + (needs.empty() ? "none" : needs);
+}
+
+template <class Row>
+std::string DescribedRows(const RowList<Row>& table) {
+  std::string text;
+  for (const Row* row : table) text += Described(*row) + "\n";
+  return text;
+}
+
+// The lists as they must be, each record with what it needs and its lanes, written out here
+// rather than read from the lists or the folders' declarations, so that a row dropped from a
+// list, two rows swapped, a record that asks the CPU less than its folder's files use (a CPU
+// without that set would stop on an illegal instruction) or lanes other than its vectors' fail
+// on any CPU.
 TEST(KernelTable, ListsTheArchitecturesKernelsAndReadersInPriorityOrder) {
-  std::string kernels = "scalar";
-  std::string readers = "token-by-token";
+  std::string kernels = "scalar: none; 1 lanes; w1 >= 1\n";
+  std::string readers = "token-by-token: none\n";
   if (GRIDTOOLS_VECTOR_KERNELS) {
-    kernels = "words-bits scalar";
+    kernels =
+        "words-bits: none; 64 lanes; w1 >= 1\n"
+        "scalar: none; 1 lanes; w1 >= 1\n";
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
-    kernels = "avx512-bits avx512-blocks avx2-bits avx2-blocks avx2 sse2 scalar";
-    readers = "avx512-vbmi2 avx2 token-by-token";
+    kernels =
+        "avx512-bits: sse2,avx2,bmi1,bmi2,popcnt,avx512; 64 lanes; w1 >= 1\n"
+        "avx512-blocks: sse2,avx2,bmi1,bmi2,popcnt,avx512; 64 lanes; w1 >= 1\n"
+        "avx2-bits: sse2,avx2,bmi1,bmi2,popcnt; 32 lanes; w1 >= 32\n"
+        "avx2-blocks: sse2,avx2,bmi1,bmi2,popcnt; 32 lanes; w1 >= 32\n"
+        "avx2: sse2,avx2,bmi1,bmi2,popcnt; 32 lanes; w1 >= 1\n"
+        "sse2: sse2; 16 lanes; w1 >= 1\n"
+        "scalar: none; 1 lanes; w1 >= 1\n";
+    readers =
+        "avx512-vbmi2: sse2,avx2,bmi1,bmi2,popcnt,avx512,avx512vbmi,avx512vbmi2\n"
+        "avx2: sse2,avx2,bmi1,bmi2,popcnt\n"
+        "token-by-token: none\n";
 #elif defined(__aarch64__)
-    kernels = "neon-bits neon-blocks scalar";
+    kernels =
+        "neon-bits: none; 16 lanes; w1 >= 1\n"
+        "neon-blocks: none; 16 lanes; w1 >= 1\n"
+        "scalar: none; 1 lanes; w1 >= 1\n";
 #endif
   }
-  const KernelList table = TableKernels();
-  EXPECT_EQ(Names(std::vector<const Kernel*>(table.begin(), table.end())), kernels);
-  std::string names;
-  for (const CellReader* reader : TableCellReaders()) {
-    names += (names.empty() ? "" : " ") + std::string(reader->name);
+  EXPECT_EQ(DescribedRows(TableKernels()), kernels);
+  EXPECT_EQ(DescribedRows(TableCellReaders()), readers);
+}
+
+// The kernel chosen for each Pattern width on a CPU with the sets `cpu`, as "W:name" wherever
+// the choice changes from the width before, for Pattern heights and Image sides from the
+// smallest to the largest; where heights or sides chose otherwise, each way, " | " between.
+std::string ChoicesByWidth(std::uint32_t cpu) {
+  std::set<std::string> choices;
+  for (std::int32_t h1 : {1, 2, 5, 11, 100, 150, 151}) {
+    for (std::int32_t side : {kPatternSide, 700, kImageSide}) {
+      std::string choice;
+      const char* before = nullptr;
+      for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
+        const char* name = ChooseKernelFor(cpu, {w1, h1, side, side}).name;
+        if (before == nullptr || std::string(name) != before) {
+          choice += (choice.empty() ? "" : " ") + std::to_string(w1) + ":" + name;
+        }
+        before = name;
+      }
+      choices.insert(choice);
+    }
   }
-  EXPECT_EQ(names, readers);
+  std::string text;
+  for (const std::string& choice : choices) text += (text.empty() ? "" : " | ") + choice;
+  return text;
+}
+
+// CPUs by their instruction sets, and what the table must list, choose and read with on each:
+// the kernels in table order; the kernel each Pattern width gets ("W:name", from width W on);
+// the cell readers, of which a run reads with the first.
+struct CpuRow {
+  const char* cpu;
+  std::uint32_t sets;
+  const char* kernels;
+  const char* choices;
+  const char* readers;
+};
+
+std::vector<CpuRow> CpuRows() {
+  if (!GRIDTOOLS_VECTOR_KERNELS) {
+    return {{"any CPU", 0, "scalar", "1:scalar", "token-by-token"},
+            {"every set", ~0u, "scalar", "1:scalar", "token-by-token"}};
+  }
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+  constexpr std::uint32_t kHaswell = kSse2 | kAvx2 | kBmi1 | kBmi2 | kPopcnt;
+  constexpr std::uint32_t kAvx512Fbwvl = kHaswell | kAvx512;
+  constexpr std::uint32_t kVbmis = kAvx512Vbmi | kAvx512Vbmi2;
+  // The blocks, listed after the bits with the same needs and narrowest Pattern, are never
+  // chosen here: the bit counter before them counts with them the cases the bits policy gives
+  // them.
+  const char* const kAvx2Kernels = "avx2-bits avx2-blocks avx2 sse2 scalar";
+  const char* const kAvx2Choices = "1:avx2 32:avx2-bits";
+  const char* const kAvx512Kernels =
+      "avx512-bits avx512-blocks avx2-bits avx2-blocks avx2 sse2 scalar";
+  return {
+      {"no vector set (a 32-bit CPU)", 0, "scalar", "1:scalar", "token-by-token"},
+      {"SSE2 alone, every x86-64 CPU's", kSse2, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"SSE4.2 and POPCNT, no AVX", kSse2 | kPopcnt, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"AVX2, BMI1, BMI2 and POPCNT", kHaswell, kAvx2Kernels, kAvx2Choices, "avx2 token-by-token"},
+      {"AVX2's sets but AVX2", kHaswell & ~kAvx2, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"AVX2's sets but BMI1", kHaswell & ~kBmi1, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"AVX2's sets but BMI2", kHaswell & ~kBmi2, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"AVX2's sets but POPCNT", kHaswell & ~kPopcnt, "sse2 scalar", "1:sse2", "token-by-token"},
+      {"VBMI and VBMI2 without AVX-512 F, BW and VL", kHaswell | kVbmis, kAvx2Kernels, kAvx2Choices,
+       "avx2 token-by-token"},
+      {"AVX-512 F, BW and VL", kAvx512Fbwvl, kAvx512Kernels, "1:avx512-bits",
+       "avx2 token-by-token"},
+      {"AVX-512 with VBMI, no VBMI2", kAvx512Fbwvl | kAvx512Vbmi, kAvx512Kernels, "1:avx512-bits",
+       "avx2 token-by-token"},
+      {"AVX-512 with VBMI2, no VBMI", kAvx512Fbwvl | kAvx512Vbmi2, kAvx512Kernels,
+       "1:avx512-bits", "avx2 token-by-token"},
+      {"AVX-512 with VBMI and VBMI2", kAvx512Fbwvl | kVbmis, kAvx512Kernels, "1:avx512-bits",
+       "avx512-vbmi2 avx2 token-by-token"},
+      {"AVX-512 and VBMI2 but BMI2", (kAvx512Fbwvl | kVbmis) & ~kBmi2, "sse2 scalar", "1:sse2",
+       "token-by-token"},
+      {"every set", ~0u, kAvx512Kernels, "1:avx512-bits", "avx512-vbmi2 avx2 token-by-token"},
+  };
+#elif defined(__aarch64__)
+  return {{"any AArch64 CPU", 0, "neon-bits neon-blocks scalar", "1:neon-bits", "token-by-token"},
+          {"every set", ~0u, "neon-bits neon-blocks scalar", "1:neon-bits", "token-by-token"}};
+#else
+  return {{"any CPU", 0, "words-bits scalar", "1:words-bits", "token-by-token"},
+          {"every set", ~0u, "words-bits scalar", "1:words-bits", "token-by-token"}};
+#endif
+}
+
+TEST(KernelTable, ListsAndChoosesForEachCpu) {
+  for (const CpuRow& row : CpuRows()) {
+    EXPECT_EQ(NamesOf(KernelsFor(row.sets)), row.kernels) << row.cpu;
+    EXPECT_EQ(ChoicesByWidth(row.sets), row.choices) << row.cpu;
+    EXPECT_EQ(NamesOf(CellReadersFor(row.sets)), row.readers) << row.cpu;
+  }
 }
 
 TEST(KernelTable, EndsWithTheScalarReference) {
@@ -96,61 +233,31 @@ TEST(KernelTable, EndsWithTheScalarReference) {
   }
 }
 
-// The kernels this CPU runs are listed, and the tests check every one of them; a kernel that
-// needs only instruction sets a listed one needs is listed too (so that an AVX-512 CPU
-// cannot leave the AVX2 kernels unlisted and unchecked). The stages compare "listed" with what
-// the counting tests record as "checked".
-TEST(KernelTable, EveryKernelThisCpuRunsIsListedAndChecked) {
+// The program's own walks ask this CPU's sets, as the stages see it: what the table lists and
+// chooses here is what the rows above give for CpuInstructionSets(), whose answer for each CPU
+// model the x86 stage checks against the model's sets. The tests check every kernel listed
+// here; the stages compare "listed" with what the counting tests record as "checked".
+TEST(KernelTable, ListsAndChoosesForThisCpusSets) {
   const std::uint32_t cpu = CpuInstructionSets();
-  const KernelList table = TableKernels();
   const KernelList available = AvailableKernels();
+  EXPECT_EQ(NamesOf(available), NamesOf(KernelsFor(cpu)));
+  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
+    const CaseShape shape{w1, 1, kImageSide, kImageSide};
+    EXPECT_EQ(&ChooseKernel(shape), &ChooseKernelFor(cpu, shape)) << w1;
+  }
   const std::vector<Kernel> under_test = KernelsUnderTest();
-  std::vector<const Kernel*> listed, unlisted;
-  for (const Kernel* kernel : table) {
-    const bool runs = (kernel->needs & ~cpu) == 0;
-    EXPECT_EQ(Has(available, kernel), runs) << kernel->name;
-    (runs ? listed : unlisted).push_back(kernel);
-    if (runs) {
-      EXPECT_TRUE(std::any_of(under_test.begin(), under_test.end(),
-                              [&](const Kernel& k) { return k.count_rows == kernel->count_rows; }))
-          << kernel->name << " is not checked";
-    }
+  std::vector<const Kernel*> unlisted;
+  for (const Kernel* kernel : TableKernels()) {
+    if (!Has(available, kernel)) unlisted.push_back(kernel);
   }
   for (const Kernel* kernel : available) {
-    EXPECT_TRUE(Has(table, kernel)) << kernel->name << " is listed but not in the table";
-    for (const Kernel* other : table) {
-      if ((other->needs & ~kernel->needs) == 0) {
-        EXPECT_TRUE(Has(available, other))
-            << other->name << " is unlisted although " << kernel->name << " is listed";
-      }
-    }
+    EXPECT_TRUE(std::any_of(under_test.begin(), under_test.end(),
+                            [&](const Kernel& k) { return k.count_rows == kernel->count_rows; }))
+        << kernel->name << " is not checked";
   }
-  EXPECT_TRUE(std::is_sorted(available.begin(), available.end(),
-                             [&](const Kernel* a, const Kernel* b) {
-                               return std::find(table.begin(), table.end(), a) <
-                                      std::find(table.begin(), table.end(), b);
-                             }))
-      << "not in table order";
-  testutil::RecordFact("listed", Names(listed));
+  testutil::RecordFact("listed", NamesOf(available));
   RecordProperty("unlisted", Names(unlisted));
-  testutil::RecordFact("table", NamesAndNeeds(table));
-}
-
-TEST(KernelTable, ChoosesTheFirstListedKernelThatSuitsTheShape) {
-  const KernelList available = AvailableKernels();
-  for (std::int32_t w1 = 1; w1 <= kPatternSide; ++w1) {
-    for (std::int32_t h1 : {1, 2, 100, 151}) {
-      const CaseShape shape{w1, h1, kImageSide, kImageSide};
-      const Kernel* want = nullptr;
-      for (const Kernel* kernel : available) {
-        if (w1 >= kernel->min_w1) {
-          want = kernel;
-          break;
-        }
-      }
-      EXPECT_EQ(&ChooseKernel(shape), want) << w1 << "x" << h1;
-    }
-  }
+  testutil::RecordFact("table", NamesAndNeeds(TableKernels()));
 }
 
 // A run counts with a vector kernel wherever the CPU has one: falling back to the scalar
@@ -186,18 +293,13 @@ TEST(CellReaderTable, EndsWithTheTokenByTokenRead) {
   }
 }
 
-// A run reads with the first cell reader whose instruction sets this CPU has: a vector
-// scanner wherever the CPU runs one, and never one that needs what the CPU lacks.
-TEST(CellReaderTable, ChoosesTheFirstThatThisCpuRuns) {
-  const std::uint32_t cpu = CpuInstructionSets();
+// A run reads with the first cell reader the table lists for this CPU's sets.
+TEST(CellReaderTable, ListsAndChoosesForThisCpusSets) {
   const CellReaderList available = AvailableCellReaders();
-  std::vector<const CellReader*> runnable;
-  for (const CellReader* reader : TableCellReaders()) {
-    if ((reader->needs & ~cpu) == 0) runnable.push_back(reader);
-  }
-  EXPECT_EQ(std::vector<const CellReader*>(available.begin(), available.end()), runnable);
-  ASSERT_FALSE(runnable.empty());
-  EXPECT_EQ(&ChooseCellReader(), runnable.front()) << ChooseCellReader().name;
+  EXPECT_EQ(NamesOf(available), NamesOf(CellReadersFor(CpuInstructionSets())));
+  ASSERT_GE(available.size, 1);
+  EXPECT_EQ(&ChooseCellReader(), available.at[0]) << ChooseCellReader().name;
+  testutil::RecordFact("readers_listed", NamesOf(available));
   testutil::RecordFact("cell_reader", ChooseCellReader().name);
   testutil::RecordFact("cell_readers", NamesAndNeeds(TableCellReaders()));
 }

@@ -1,10 +1,13 @@
 // Fuzz target: arbitrary bytes as the whole test file of one gridcount run, in memory. Each
-// input runs once with every counting kernel this CPU can run (and the 64-lane test kernel,
-// so that the blocked counter's 64-lane paths run on every CPU), and once more with the
-// smallest read buffer; all runs must agree byte for byte on the status, the console and
-// the solution file. A run must end with status 0, or with status 1 and exactly one
-// well-formed failure report as the last thing on the console; it must never touch the
-// test file, and a complete run must leave whole solution lines.
+// input runs read token by token with every counting kernel this CPU can run (and the 64-lane
+// test kernel, so that the blocked counter's 64-lane paths run on every CPU); read through each
+// cell reader the table lists on this CPU, the program's own among them, with its whole
+// buffer and with the smallest; and as the program runs, with the cell reader and the kernels
+// the table chooses. All runs must agree byte for byte on the status, the console and the
+// solution file with the run read token by token and counted by the scalar reference. A run must
+// end with status 0, or with status 1 and exactly one well-formed failure report as the last thing
+// on the console; it must never touch the test file, and a complete run must leave whole solution
+// lines.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 
 #include "gridcount/driver.h"
 #include "gridcount/kernels/kernel.h"
+#include "gridcount/kernels/table.h"
 #include "runtime/console.h"
 #include "runtime/program.h"
 #include "tests/fuzz/in_memory_os.h"
@@ -45,23 +49,26 @@ struct Outcome {
   }
 };
 
-// The kernel that RunOnce counts every case with.
+// The kernel that CountWithKernelUnderTest counts every case with.
 const gridcount::Kernel* kernel_under_test;
 
-Outcome RunOnce(const std::string& input, const gridcount::Kernel& kernel,
-                std::size_t read_buffer) {
-  kernel_under_test = &kernel;
+const gridcount::Kernel& CountWithKernelUnderTest(const gridcount::CaseShape&) {
+  return *kernel_under_test;
+}
+
+// A run reading the test file through `reader` and a buffer of `read_buffer` bytes, counting
+// each case with the kernel `choose_kernel` gives.
+Outcome RunOnce(const std::string& input, gridcount::KernelChooser choose_kernel,
+                const gridcount::CellReader& reader, std::size_t read_buffer) {
   os::memory::Reset("trel.inp", input, kConsoleBudget);
   testutil::TakePendingError();
   rt::Start();
-  rt::TextReader test_file(test_file_buffer, read_buffer);
+  rt::TextReader test_file(test_file_buffer, read_buffer, reader.scan);
   rt::TextWriter solution_file(solution_file_buffer, sizeof(solution_file_buffer));
   Outcome out{-1, {}, {}};
   try {
-    gridcount::RunCounter({grids, prepared, test_file, solution_file, rt::Console(),
-                           [](const gridcount::CaseShape&) -> const gridcount::Kernel& {
-                             return *kernel_under_test;
-                           }});
+    gridcount::RunCounter(
+        {grids, prepared, test_file, solution_file, rt::Console(), choose_kernel});
     rt::Finish();
   } catch (const testutil::ExitCalled& exit) {
     out.status = exit.status;
@@ -75,6 +82,13 @@ Outcome RunOnce(const std::string& input, const gridcount::Kernel& kernel,
     std::abort();
   }
   return out;
+}
+
+// A run read token by token, each case counted with `kernel`.
+Outcome RunOnce(const std::string& input, const gridcount::Kernel& kernel,
+                std::size_t read_buffer) {
+  kernel_under_test = &kernel;
+  return RunOnce(input, CountWithKernelUnderTest, gridcount::kTokenByTokenReader, read_buffer);
 }
 
 void Check(bool ok, const char* what, const Outcome& out) {
@@ -152,6 +166,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!(RunOnce(input, scalar, rt::TextReader::kMinCapacity) == reference)) {
     std::fprintf(stderr, "the smallest read buffer changes the outcome\n");
+    std::abort();
+  }
+  // The cell readers this CPU runs, counted by the scalar reference.
+  kernel_under_test = &scalar;
+  for (const gridcount::CellReader* reader : gridcount::AvailableCellReaders()) {
+    if (reader->scan == nullptr) continue;
+    for (const std::size_t read_buffer : {kTestFileBuffer, rt::TextReader::kMinCapacity}) {
+      if (!(RunOnce(input, CountWithKernelUnderTest, *reader, read_buffer) == reference)) {
+        std::fprintf(stderr, "cell reader %s disagrees with %s, read buffer %zu\n", reader->name,
+                     gridcount::kTokenByTokenReader.name, read_buffer);
+        std::abort();
+      }
+    }
+  }
+  if (!(RunOnce(input, gridcount::ChooseKernel, gridcount::ChooseCellReader(), kTestFileBuffer) ==
+        reference)) {
+    std::fprintf(stderr, "the program's own choices, cell reader %s, disagree\n",
+                 gridcount::ChooseCellReader().name);
     std::abort();
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/text_reader.h"
 #include "tests/kernels/simde/simde_kernels.h"
@@ -12,6 +13,9 @@ namespace {
 // The test scanner's own copy of the 64-byte scanner (gridcount/kernels/ops.h).
 #include "gridcount/kernels/generic/blank.h"
 #include "gridcount/kernels/generic/cell_scan64.h"
+
+// Windows packed, as TakePackedWindows hands them out.
+std::int64_t packed_windows = 0;
 
 // Each operation lane by lane, as the instruction the AVX-512 op struct uses defines it: the
 // index's low six bits for the permute and seven for the two-vector one, zeros after the
@@ -69,6 +73,7 @@ struct Lanes64 {
     return r;
   }
   static Vec Compress(std::uint64_t m, Vec v) {
+    ++packed_windows;
     Vec r{};
     int to = 0;
     for (int t = 0; t < kLanes; ++t) {
@@ -88,6 +93,20 @@ struct Lanes64 {
 std::size_t ScanCellsLanes64(const unsigned char** pos, const unsigned char* end, std::uint8_t* out,
                              std::size_t count) {
   return ScanCells<Lanes64>(pos, end, out, count);
+}
+
+std::int64_t TakePackedWindows(const CellReader& reader) {
+  if (std::strcmp(reader.name, kLanes64CellReader.name) == 0) {
+    const std::int64_t made = packed_windows;
+    packed_windows = 0;
+    return made;
+  }
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(reader.name, SimdeAvx512CellReader().name) == 0) {
+    return TakeSimdeAvx512PackedWindows();
+  }
+#endif
+  return -1;
 }
 
 std::vector<CellReader> CellReadersUnderTest() {

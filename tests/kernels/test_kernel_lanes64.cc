@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "gridcount/grid.h"
 #include "gridcount/kernels/block_plan.h"
@@ -73,6 +74,25 @@ std::int64_t TakeLanes64Compares() {
   const std::int64_t made = compares;
   compares = 0;
   return made;
+}
+
+std::int64_t TakeCompares(const Kernel& kernel) {
+  if (std::strcmp(kernel.name, kLanes64Kernel.name) == 0) return TakeLanes64Compares();
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(kernel.name, SimdeAvx512Kernel().name) == 0) return TakeSimdeAvx512Compares();
+  // Its compares are the blocked counter's over SIMDe too: taken, lest they count as those of
+  // the blocked row.
+  if (std::strcmp(kernel.name, SimdeAvx512BitsKernel().name) == 0) TakeSimdeAvx512Compares();
+#endif
+  return -1;
+}
+
+std::int64_t TakeBitAnds(const Kernel& kernel) {
+#ifdef GRIDTOOLS_SIMDE_KERNELS
+  if (std::strcmp(kernel.name, SimdeAvx512BitsKernel().name) == 0) return TakeSimdeAvx512BitAnds();
+#endif
+  static_cast<void>(kernel);
+  return -1;
 }
 
 std::vector<Kernel> KernelsUnderTest() {

@@ -25,6 +25,16 @@ inline constexpr Kernel kLanes64Kernel = {
 // AVX-512 kernel does, so that kernel makes as many.
 std::int64_t TakeLanes64Compares();
 
+// The vector compares `kernel` has made since the last call, where it is a kernel of the tests
+// that counts them: the 64-lane test kernel and the AVX-512 kernel over SIMDe, which place and
+// compare their blocks alike, so that on the same cases the two make as many. -1 for any other.
+std::int64_t TakeCompares(const Kernel& kernel);
+
+// The ANDs of vectors of bits `kernel` has made since the last call, where it is a bit counter
+// of the tests that counts them: the AVX-512 one over SIMDe (TakeSimdeAvx512BitAnds). -1 for
+// any other.
+std::int64_t TakeBitAnds(const Kernel& kernel);
+
 // What the counting tests and the fuzz target check: the kernels this CPU runs, in table
 // order, with the 64-lane test kernel (and the bit counter on words, where the table lacks it)
 // before the scalar reference, which stays last.

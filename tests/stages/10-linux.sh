@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole suite on Linux with g++, warnings as errors; every counting kernel the CPU runs
-# among those checked, and on x86-64 the AVX-512 kernel built over SIMDe too, here and on x86
+# among those checked, and on x86-64 the AVX-512 kernels built over SIMDe too, here and on x86
 # CPU models under qemu-user; the programs built to find their image's start through the
 # dynamic loader (dladdr) instead of the linker's symbol, against the end-to-end cases, whose
 # failure reports must each name their check's own place; the installed programs and packages
@@ -16,14 +16,15 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON \
 cmake --build build-test -j"$(nproc)"
 rm -rf build-test/test-facts
 ctest --test-dir build-test --output-on-failure --no-tests=error -j 4
-check_kernel_facts Linux build-test/test-facts
-# On x86-64 the AVX-512 kernel's own code runs over SIMDe whatever the CPU has.
-if [ "$(uname -m)" = x86_64 ] && ! grep -qF 'avx512-blocks (SIMDe)' build-test/test-facts/checked; then
-  echo "FAIL: the tests did not check the AVX-512 kernel built over SIMDe"
-  exit 1
-fi
+# On x86-64 the AVX-512 kernels' and the VBMI2 scanner's own code runs over SIMDe whatever the
+# CPU has, compared with the reference and doing the vector work of the 64-lane test rows (the
+# bit counter: ANDing bits).
+simde_rows=()
+[ "$(uname -m)" != x86_64 ] || simde_rows=(avx512-bits-simde avx512-blocks-simde avx512-vbmi2-simde)
+check_kernel_facts Linux build-test/test-facts "${simde_rows[@]}"
 
-# The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2 with and without BMI2.
+# The x86 kernel table as an SSE2-only CPU, an SSE4.2 one, and AVX2's sets, whole and without
+# each one in turn that qemu-user can leave out.
 if [ "$(uname -m)" = x86_64 ]; then
   need_packages qemu-user
   source "$root/tests/stages/x86_models.sh"
@@ -65,10 +66,12 @@ check_reproducible "$root/build-test"
 # Controls made wrong on purpose, one for each kind of comparison the checks above make: a
 # check weakened so that it passes one fails this stage.
 source "$root/tests/stages/stage_controls.sh"
+check_kernel_fact_controls build-test/test-facts "${simde_rows[@]}"
 bash tests/cases/controls.sh build-test
 check_package_controls build-test "$(dpkg --print-architecture)"
 check_reproducible_controls build-test build-dladdr
 if [ "$(uname -m)" = x86_64 ]; then
   check_x86_model_controls "$root/build-test"
   check_isa_symbols_controls
+  check_x86_model_set_controls "$root/build-test"
 fi

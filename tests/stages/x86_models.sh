@@ -12,13 +12,81 @@
 
 # model | the instruction sets it has, by the tests' names | how it must read cells: with a
 # vector scanner, or token by token (a table without a scanner for the model's sets would
-# otherwise pass, its own rows being all it is checked against)
+# otherwise pass, its own rows being all it is checked against). Beside the model with every
+# set the table names, one lacks each set but those below (check_x86_model_sets).
 x86_models=(
   "qemu64|sse2|token-by-token"
   "Nehalem|sse2 popcnt|token-by-token"                   # up to SSE4.2 and POPCNT, no AVX
   "Haswell|sse2 avx2 bmi1 bmi2 popcnt|vector"
+  "Haswell,-avx2|sse2 bmi1 bmi2 popcnt|token-by-token"
   "Haswell,-bmi2|sse2 avx2 bmi1 popcnt|token-by-token"
+  "Haswell,-popcnt|sse2 avx2 bmi1 bmi2|token-by-token"
 )
+
+# The sets that no model can have, and those that no model can lack; for their CPUs the table
+# test's rows of CPUs (KernelTable.ListsAndChoosesForEachCpu) state the choices.
+x86_unemulated="avx512 avx512vbmi avx512vbmi2"  # qemu-user's TCG has no AVX-512
+# SSE2: every x86-64 CPU has it. BMI1: qemu-user stops on BMI2's BZHI where BMI1 is off, and
+# the C library's AVX2 routines ask for AVX2 and BMI2 alone, so a program stops there.
+x86_never_lacking="sse2 bmi1"
+
+# sorted_words WORD...: the words, sorted, one space between.
+sorted_words() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort -u | xargs; }
+
+# check_x86_model_sets KERNELS_TABLE READERS_TABLE MODEL_ROW...: among the models (rows as in
+# x86_models), one has every set the tables ("name=set,set ...") name but those no model can
+# have, and for each of those sets but those no model can lack, one has all of them but that
+# set; so that a row asking one set too few meets the model that lacks it.
+check_x86_model_sets() {
+  local kernels=$1 readers=$2 row named=() set all want model sets reads status=0
+  shift 2
+  [ -n "$kernels" ] && [ -n "$readers" ] || { echo "FAIL: no table to take the x86 sets from"; return 1; }
+  for row in $kernels $readers; do
+    row=${row#*=}
+    for set in ${row//,/ }; do
+      [[ " $x86_unemulated " == *" $set "* ]] || named+=("$set")
+    done
+  done
+  all=$(sorted_words "${named[@]}")
+  for set in "" $all; do
+    [[ -z "$set" || " $x86_never_lacking " != *" $set "* ]] || continue
+    want=$(sorted_words $(tr ' ' '\n' <<<"$all" | grep -vxF "${set:-(none)}"))
+    local found=
+    for row in "$@"; do
+      IFS='|' read -r model sets reads <<<"$row"
+      [ "$(sorted_words $sets)" != "$want" ] || found=$model
+    done
+    if [ -z "$found" ]; then
+      echo "FAIL: no x86 model ${set:+lacks only $set: }has exactly the sets $want"
+      status=1
+    fi
+  done
+  [ "$status" = 0 ] && echo "the x86 models have the sets the table names that qemu-user runs ($all)," \
+    "and lack each of them in turn but $x86_never_lacking"
+  return $status
+}
+
+# check_x86_model_set_controls BUILD_DIR: check_x86_model_sets fails the models without one
+# that lacks just one set, or without the one that has them all, and a table that names a set
+# no model has, against the tables the build's own tests recorded in BUILD_DIR/test-facts.
+# Needs controls.sh.
+check_x86_model_set_controls() {
+  local kernels readers row without status=0
+  kernels=$(cat "$1/test-facts/table")
+  readers=$(cat "$1/test-facts/cell_readers")
+  for without in Haswell Haswell,-avx2 Haswell,-bmi2 Haswell,-popcnt; do
+    local models=()
+    for row in "${x86_models[@]}"; do
+      [ "${row%%|*}" = "$without" ] || models+=("$row")
+    done
+    must_fail "the x86 models without $without" "^FAIL: no x86 model .*has exactly the sets" \
+      check_x86_model_sets "$kernels" "$readers" "${models[@]}" || status=1
+  done
+  must_fail "a table naming a set no model has" "^FAIL: no x86 model has exactly the sets .*lzcnt" \
+    check_x86_model_sets "${kernels/avx2-blocks=/avx2-blocks=lzcnt,}" "$readers" "${x86_models[@]}" ||
+    status=1
+  return $status
+}
 
 # rows_for TABLE SETS: the names of the rows of TABLE ("name=set,set ...") whose sets are all
 # among SETS, in table order.
@@ -85,6 +153,8 @@ check_x86_model() {
 # The models run side by side, each printing when it is done, in the table's order.
 check_x86_models() {
   local build=$1 row model sets reads logs status=0 i=0
+  check_x86_model_sets "$(cat "$build/test-facts/table")" "$(cat "$build/test-facts/cell_readers")" \
+    "${x86_models[@]}" || status=1
   logs=$(mktemp -d)
   local pids=()
   for row in "${x86_models[@]}"; do

@@ -2,7 +2,8 @@
 // the VBMI2 cell scanner use, from SIMDe's portable implementations, found in place of the
 // compiler's own header by the test builds of those files (tests/kernels/simde/*_over_simde.cc), so
 // that their own lines run on any x86-64 CPU. The few that SIMDe 0.7.4 lacks are written
-// below, lane by lane, as the instruction set defines them.
+// below, lane by lane, as the instruction set defines them. Their vector work is counted as
+// the 64-lane test kernel and the emulated scanner count theirs (tests/kernels/simde/simde_kernels.h).
 #ifndef TESTS_KERNELS_SIMDE_IMMINTRIN_H_
 #define TESTS_KERNELS_SIMDE_IMMINTRIN_H_
 
@@ -16,6 +17,14 @@
 typedef simde__mmask64 __mmask64;
 
 namespace simde_twins {
+
+// Each compare of a whole vector that the blocked counter makes (the ternary logic of its
+// OrDiffer, the mask compare of its Differ; the bit counter's finish makes the latter too),
+// each window that the cell scanner packs, and each AND of whole vectors of bits that the bit
+// counter makes (tests/kernels/simde/simde_kernels.cc).
+extern std::int64_t block_compares;
+extern std::int64_t packed_windows;
+extern std::int64_t bit_ands;
 
 inline std::uint64_t Bit(std::uint64_t mask, int t) { return (mask >> t) & 1; }
 
@@ -46,7 +55,21 @@ inline int _mm256_testz_si256(simde__m256i a, simde__m256i b) {
   return ((x[0] & y[0]) | (x[1] & y[1]) | (x[2] & y[2]) | (x[3] & y[3])) == 0;
 }
 
+// The bit counter's ANDs, in its file alone (avx512_bits_over_simde.cc defines
+// GRIDTOOLS_SIMDE_BIT_ANDS): the AVX2 foreign-cell marker ANDs bytes with the same intrinsic.
+#ifdef GRIDTOOLS_SIMDE_BIT_ANDS
+#undef _mm512_and_si512
+#define _mm512_and_si512(a, b) (++simde_twins::bit_ands, simde_mm512_and_si512(a, b))
+#undef _mm256_and_si256
+#define _mm256_and_si256(a, b) (++simde_twins::bit_ands, simde_mm256_and_si256(a, b))
+#endif
+
+#undef _mm512_ternarylogic_epi64
+#define _mm512_ternarylogic_epi64(a, b, c, imm8) \
+  (++simde_twins::block_compares, simde_mm512_ternarylogic_epi64(a, b, c, imm8))
+
 inline simde__mmask64 _mm512_cmpneq_epi8_mask(simde__m512i a, simde__m512i b) {
+  ++simde_twins::block_compares;
   return ~simde_mm512_cmpeq_epi8_mask(a, b);
 }
 
@@ -62,6 +85,7 @@ inline void _mm512_mask_storeu_epi8(void* p, simde__mmask64 m, simde__m512i v) {
 }
 
 inline simde__m512i _mm512_maskz_compress_epi8(simde__mmask64 m, simde__m512i v) {
+  ++simde_twins::packed_windows;
   const simde_twins::Bytes b = simde_twins::BytesOf(v);
   simde_twins::Bytes packed{};
   int n = 0;
