@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Every test, stage by stage (tests/stages/NN-*.sh); each stage installs the Debian packages it
-# needs that the machine lacks.
+# Every test, stage by stage: one a row of the stage table tests/stages/stages.txt, each run by
+# tests/stages/stage.sh, which installs the Debian packages its row names that the machine
+# lacks.
 #   bash tests/run_all.sh           every stage
 #   bash tests/run_all.sh --quick   the native test build and its ctest alone: the unit tests,
 #                                   the end-to-end cases and the fuzz corpus replay
 # Where the machine has the cores, stages run side by side: STAGE_JOBS at once, by default one
 # for every 4 cores. Each stage's log goes to build-logs/NN-name.log and is printed when the
 # stage ends. Once a stage fails no other starts, those running finish, and the run fails.
-# GRIDTOOLS_STAGES names another folder of stages and GRIDTOOLS_STAGE_LOGS another folder for
-# their logs, each absolute or from the checkout's root (tests/harness/run_all_test.sh runs
-# this over stub stages).
+# GRIDTOOLS_STAGES names another stage table (its functions in particular.sh beside it) and
+# GRIDTOOLS_STAGE_LOGS another folder for the logs, each absolute or from the checkout's root
+# (tests/harness/run_all_test.sh runs this over a table of stub stages).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+source tests/stages/lib.sh
 if [ "${1:-}" = --quick ]; then
-  source tests/stages/lib.sh
   need_packages g++ cmake make libgtest-dev libsimde-dev
   cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DGRIDTOOLS_WERROR=ON >/dev/null
   cmake --build build-test -j"$(nproc)"
@@ -29,14 +30,16 @@ mkdir -p "$logs"
 GRIDTOOLS_APT_UPDATED=$(cd "$logs" && pwd)/.apt-updated
 export GRIDTOOLS_APT_UPDATED
 rm -f "$GRIDTOOLS_APT_UPDATED"
-stages=("${GRIDTOOLS_STAGES:-tests/stages}"/[0-9]*.sh)
+stage_list=$(stage_ids) || exit 2
+mapfile -t stages <<<"$stage_list"
+[ -n "${stages[0]}" ] || { echo "no stage in $stage_table" >&2; exit 2; }
 
-# run_stage STAGE: runs it with its output in its log; prints the log and how it ended.
+# run_stage NN-name: runs it with its output in its log; prints the log and how it ended.
 run_stage() {
   local stage=$1 log start code=0
-  log=$logs/$(basename "$stage" .sh).log
+  log=$logs/$stage.log
   start=$(date +%s)
-  bash "$stage" >"$log" 2>&1 || code=$?
+  bash tests/stages/stage.sh "$stage" >"$log" 2>&1 || code=$?
   {
     echo "=== ${stage}"
     cat "$log"
@@ -53,7 +56,7 @@ if [ "$jobs" = 1 ]; then
   for stage in "${stages[@]}"; do
     echo "=== ${stage}"
     start=$(date +%s)
-    if ! bash "$stage" 2>&1 | tee "$logs/$(basename "$stage" .sh).log"; then
+    if ! bash tests/stages/stage.sh "$stage" 2>&1 | tee "$logs/$stage.log"; then
       echo "=== ${stage} FAILED"
       exit 1
     fi

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# tests/run_all.sh over stub stages, one at a time and side by side: a run in which a stage
-# fails must fail and name that stage, and no other, and start no stage after it; a run in
-# which every stage passes must pass, each stage run with its log in the logs folder.
+# tests/run_all.sh over a table of stub stages (GRIDTOOLS_STAGES: a stages.txt whose rows run
+# the functions of the particular.sh beside it), one at a time and side by side: a run in
+# which a stage fails must fail and name that stage, and no other, and start no stage after
+# it; a run in which every stage passes must pass, each stage run with its log in the logs
+# folder.
 #   run_all_test.sh
 set -euo pipefail
 run_all=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/run_all.sh
 
-# Each case: name | STAGE_JOBS | stubs, each NN:STATUS:SECONDS (a stage NN-stub.sh that ends
-# with STATUS after SECONDS) | the stages that must fail | the stages that must not start.
+# Each case: name | STAGE_JOBS | stubs, each NN:STATUS:SECONDS (a row NN | stub whose function
+# ends with STATUS after SECONDS) | the stages that must fail | the stages that must not start.
 # Side by side the highest-numbered stage starts first. The slow stubs make the order in
 # which their ends are collected certain: a failure collected by the last wait, or by a wait
 # while others still run.
@@ -32,14 +34,16 @@ for entry in "${cases[@]}"; do
   rm -rf "$work/stages" "$work/logs"
   mkdir -p "$work/stages"
   stages=()
+  echo "# number | name | builds | runner | Debian architecture | packages | runs" >"$work/stages/stages.txt"
   for stub in $stubs; do
     IFS=: read -r number status seconds <<<"$stub"
     stages+=("$number")
-    printf 'echo "stub %s ran"\nsleep %s\nexit %s\n' "$number" "$seconds" "$status" \
-      >"$work/stages/$number-stub.sh"
+    echo "$number | stub | native | none | - | - | stub_$number" >>"$work/stages/stages.txt"
+    printf 'stub_%s() {\n  echo "stub %s ran"\n  sleep %s\n  exit %s\n}\n' "$number" "$number" "$seconds" "$status" \
+      >>"$work/stages/particular.sh"
   done
   status=0
-  output=$(STAGE_JOBS=$jobs GRIDTOOLS_STAGES=$work/stages GRIDTOOLS_STAGE_LOGS=$work/logs \
+  output=$(STAGE_JOBS=$jobs GRIDTOOLS_STAGES=$work/stages/stages.txt GRIDTOOLS_STAGE_LOGS=$work/logs \
     bash "$run_all" 2>&1) || status=$?
   faults=()
   if [ -n "$want_failed" ]; then
@@ -48,19 +52,19 @@ for entry in "${cases[@]}"; do
     [ "$status" = 0 ] || faults+=("it ended with status $status")
   fi
   for number in "${stages[@]}"; do
-    stage="$work/stages/$number-stub.sh"
+    stage=$number-stub
     named=$(grep -c "^=== $stage FAILED" <<<"$output" || true)
     if [[ " $want_failed " == *" $number "* ]]; then
-      [ "$named" != 0 ] || faults+=("it does not name $number-stub.sh as failed")
+      [ "$named" != 0 ] || faults+=("it does not name $number-stub as failed")
     else
-      [ "$named" = 0 ] || faults+=("it names $number-stub.sh as failed")
+      [ "$named" = 0 ] || faults+=("it names $number-stub as failed")
     fi
     if [[ " $want_unstarted " == *" $number "* ]]; then
-      ! grep -qx "stub $number ran" <<<"$output" || faults+=("$number-stub.sh started after a failure")
+      ! grep -qx "stub $number ran" <<<"$output" || faults+=("$number-stub started after a failure")
     else
-      grep -qx "stub $number ran" <<<"$output" || faults+=("it does not show $number-stub.sh's output")
+      grep -qx "stub $number ran" <<<"$output" || faults+=("it does not show $number-stub's output")
       grep -qx "stub $number ran" "$work/logs/$number-stub.log" 2>/dev/null ||
-        faults+=("$number-stub.sh's log is not in the logs folder")
+        faults+=("$number-stub's log is not in the logs folder")
     fi
   done
   if [ ${#faults[@]} = 0 ]; then

@@ -1,16 +1,28 @@
 # Shared by the stages that cross-build for another Linux machine and prove it here: the
 # build with warnings as errors, and the suite (unit tests, the end-to-end cases with their
 # exact expected bytes, the fuzz corpus replay) run through the toolchain's emulator.
-# The installed programs and the packages are checked too.
-#   cross_stage NAME TOOLCHAIN_FILE DEB_ARCH
-# DEB_ARCH is Debian's name for the target machine. Every counting kernel that the kernel
+# The installed programs and the packages are checked too, in what depends on the machine.
+#   cross_stage
+# takes its facts from the stage's row of stages.txt (tests/stages/stage.sh sets them): the
+# name (the build folder is build-NAME), the toolchain file, the runner, Debian's name for the
+# target machine, whose .deb the build must make. Every counting kernel that the kernel
 # table lists on this CPU must be among those the unit tests checked. The target's programs
-# run here the way the build's toolchain file chose (CMake's emulator, qemu-user, or none),
-# and the stage says which. Options in the array cross_cmake_args go to the cross build's
-# configure step. The toolchain file without its Debian architecture must make no .deb
-# (check_no_deb_unnamed).
+# run here the way the build's toolchain file chose (CMake's emulator, qemu-user, or none):
+# the stage says which, and fails unless the row names it. Options in the array
+# cross_cmake_args go to the cross build's configure step. The toolchain file without its
+# Debian architecture must make no .deb (check_no_deb_unnamed).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+
+# check_runner NAME EMULATOR RUNNERS: the emulator the toolchain file chose (a command, or
+# nothing: the programs run here as they are) is one of RUNNERS, the row's "a/b" list.
+check_runner() {
+  local name=$1 emulator=$2 runners=$3 seen
+  seen=none
+  [ -z "$emulator" ] || seen=$(basename "${emulator%% *}")
+  [[ "/$runners/" == *"/$seen/"* ]] ||
+    { echo "FAIL: the $name programs run under $seen, where the stage table says $runners"; return 1; }
+}
 
 cross_cmake_args=()
 
@@ -39,12 +51,13 @@ check_no_deb_unnamed() {
 }
 
 cross_stage() {
-  local name=$1 toolchain=$2 deb_arch=$3
+  local name=$stage_name toolchain=$stage_builds deb_arch=$stage_deb_arch
   cd "$root"
   cmake -S . -B "build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGRIDTOOLS_WERROR=ON "${cross_cmake_args[@]}" >/dev/null
   emulator=$(sed -n 's/^GRIDTOOLS_EMULATOR_COMMAND:INTERNAL=//p' "build-$name/CMakeCache.txt")
   echo "the $name programs run ${emulator:+under }${emulator:-natively}"
+  check_runner "$name" "$emulator" "$stage_runner"
   cmake --build "build-$name" -j"$(nproc)"
 
   target=$root/build-$name

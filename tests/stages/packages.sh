@@ -4,33 +4,25 @@
 # installs BUILD_DIR into a scratch prefix, where the programs must be the build's own (or
 # else do the main job there, through RUNNER, a command prefix, "" for none; SUFFIX ".exe" or
 # ""), then makes the packages under umask 077 (their folders' modes must not follow it) and
-# checks them: a .tar.gz and a .deb for DEB_ARCH on Linux, a .zip when SUFFIX is ".exe".
-# Each archive unpacks into one folder named as the archive is, holding both programs (the
-# build's own, stripped as cmake --install --strip strips them), a README and the license
-# (the .zip's texts with CR LF line ends; on Linux the manual pages too); the .deb must pass
-# lintian (see check_deb), and its programs share the C library and do the main job
-# (check_linking).
+# checks what depends on the build's machine: a .tar.gz and a .deb for DEB_ARCH on Linux, a
+# .zip when SUFFIX is ".exe". Each archive unpacks into one folder named as the archive is,
+# holding both programs (the build's own, stripped as cmake --install --strip strips them), a
+# README and the license (the .zip's texts with CR LF line ends; on Linux the manual pages
+# too); the .deb must pass lintian, depend on versions (check_depends) and be named for
+# DEB_ARCH, and its programs share the C library and do the main job (check_linking).
+#   check_package_texts BUILD_DIR
+# what is the same on every machine, checked once a run (stage 10): the archive checks shown
+# to reject what they must (check_layout_checks), and the .deb's texts (check_deb_texts: the
+# manual pages render, the README, the failure table, the changelog, the stamps).
 
-# The generated file's size and counts, as the tests name them (trel.sol's lines, the last
-# line end's LF cut off as $(cat) cuts it).
-generated_constant() { sed -n "s/.*$1\(\[\]\)\? = {\?\([0-9, ]*\)}\?;.*/\2/p" "$root/tests/support/generated_file.h"; }
-generated_size=$(generated_constant kGeneratedFileSize)
-generated_counts=$(printf '%s\r\n' $(generated_constant kGeneratedCounts | tr -d ,))
-readonly generated_size generated_counts
+# The main job (check_main_job), checked for every caller by one function.
+source "$root/tests/support/main_job.sh"
 
-# main_job BIN RUNNER SUFFIX: gridgen and gridcount from BIN in a scratch folder.
+# main_job BIN RUNNER SUFFIX: check_main_job on the programs in BIN, through RUNNER ("" for
+# none), a command prefix split into words.
 main_job() {
-  local bin=$1 runner=$2 suffix=$3 dir
-  dir=$(mktemp -d)
-  (cd "$dir" && $runner "$bin/gridgen$suffix" && $runner "$bin/gridcount$suffix" >/dev/null) ||
-    { echo "FAIL: the programs in $bin did not finish their job"; rm -rf "$dir"; return 1; }
-  local size status=0
-  size=$(stat -c %s "$dir/trel.inp")
-  [ "$size" = "$generated_size" ] || { echo "FAIL: $bin/gridgen wrote $size bytes"; status=1; }
-  [ "$(cat "$dir/trel.sol")" = "$generated_counts" ] ||
-    { echo "FAIL: $bin/gridcount wrote other counts"; status=1; }
-  rm -rf "$dir"
-  return $status
+  # shellcheck disable=SC2086  # RUNNER is a command and its words
+  check_main_job "$root" "$1" "$3" $2
 }
 
 # same_programs EXPECTED BIN SUFFIX: whether each program in the folder BIN has the bytes of
@@ -178,12 +170,16 @@ check_changes() {
 }
 
 # check_source_build CHANGES DEB ARCH: what dpkg-buildpackage made: its .changes passes
-# check_changes, its binary package DEB for ARCH is checked as the CPack one is and named for
-# ARCH, and its programs share the C library.
+# check_changes (lintian on the source package and on DEB, which it names, once), and its
+# binary package DEB for ARCH depends on versions, holds the texts the CPack one holds
+# (check_deb_texts), is named for ARCH, and its programs share the C library.
 check_source_build() {
   local changes=$1 deb=$2 arch=$3 status=0
   check_changes "$changes" || status=1
-  check_deb "$deb" || status=1
+  grep -qF " $(basename "$deb")" <<<"$(sed -n '/^Files:/,/^[^ ]/p' "$changes")" ||
+    { echo "FAIL: $changes does not name $(basename "$deb"): lintian did not check it"; status=1; }
+  check_depends "$deb" || status=1
+  check_deb_texts "$deb" || status=1
   check_deb_name "$deb" "$arch" || status=1
   check_shares_libc "$deb" || status=1
   return $status
@@ -209,16 +205,13 @@ check_deb_name() {
     { echo "FAIL: $deb is not named as Debian names packages"; return 1; }
 }
 
-# check_deb DEB: lintian reports no error and no warning; the dependencies carry versions;
-# the manual pages render from the unpacked package; the README and the failure table are
-# the sources' texts; the changelog and the manual pages name the package's version; every
-# file carries the time of the changelog's latest entry (or SOURCE_DATE_EPOCH). No grep -q at
-# the end of a pipe: under pipefail the writer it leaves behind could fail the check.
-check_deb() {
+# check_deb_texts DEB: what is the same on every machine: the manual pages render from the
+# unpacked package; the README and the failure table are the sources' texts; the changelog and
+# the manual pages name the package's version; every file carries the time of the changelog's
+# latest entry (or SOURCE_DATE_EPOCH). No grep -q at the end of a pipe: under pipefail the
+# writer it leaves behind could fail the check.
+check_deb_texts() {
   local deb=$1 status=0
-  check_lintian "$deb" || status=1
-  check_depends "$deb" || status=1
-
   local unpacked version doc
   unpacked=$(mktemp -d)
   dpkg-deb -x "$deb" "$unpacked"
@@ -242,6 +235,7 @@ check_deb() {
   stamps=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk '{ print $4 " " $5 }' | sort -u)
   [ "$stamps" = "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ] ||
     { echo "FAIL: $deb's files are stamped $stamps, not with the changelog's date"; status=1; }
+  [ "$status" != 0 ] || echo "ok: $(basename "$deb")'s manual pages render; its texts are the sources', of its version and date"
   return $status
 }
 
@@ -324,14 +318,12 @@ check_tgz() {
 
 check_packages() {
   local build=$1 runner=$2 suffix=$3 arch=$4 status=0 prefix
-  check_layout_checks || status=1
   prefix=$(mktemp -d)
   cmake --install "$build" --prefix "$prefix" >/dev/null
   if [ "$suffix" = .exe ]; then
     installed_as_built "$build" "$prefix" "$suffix" "$runner" || status=1
   else
     installed_as_built "$build" "$prefix/bin" "$suffix" "$runner" || status=1
-    check_manuals "$prefix/share/man/man1" || status=1
   fi
   rm -rf "$prefix"
 
@@ -354,9 +346,19 @@ check_packages() {
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
       { echo "FAIL: $deb is for $(dpkg-deb -f "$deb" Architecture), not $arch"; status=1; }
     check_deb_name "$deb" "$arch" || status=1
-    check_deb "$deb" || status=1
+    check_lintian "$deb" || status=1
+    check_depends "$deb" || status=1
     check_linking "$build" "$tgz" "$deb" "$runner" || status=1
   fi
   [ "$status" = 0 ] && echo "ok: install and packages of $build ($(cd "$build" && ls gridtools[-_]*.{tar.gz,deb,zip} 2>/dev/null | xargs))"
+  return $status
+}
+
+check_package_texts() {
+  local build=$1 deb status=0
+  check_layout_checks || status=1
+  [ "$status" != 0 ] || echo "ok: the archive checks reject what they must"
+  deb=$(ls "$build"/gridtools_*.deb) || { echo "FAIL: no .deb named gridtools_* in $build"; return 1; }
+  check_deb_texts "$deb" || status=1
   return $status
 }

@@ -216,9 +216,10 @@ check_x86_model_controls() {
 # in one way at a time. Binary packages of other bytes, or none, in place of a second build's:
 # the comparison (compare_debs) must fail and name each package. The source package (its
 # .dsc) built again with one change to debian/control that lintian reports, as a source-only
-# .changes beside the build's own binary package: the check of a build (check_source_build)
-# must fail it for that report, and pass it built again unchanged; a .changes that names no
-# source package fails it too.
+# .changes: the check of a .changes (check_changes) must fail it for that report, and pass it
+# built again unchanged; a .changes that names no source package fails it too, and one that
+# does not name the binary package (so lintian, run once, through the .changes, would not
+# check it) fails the check of a build (check_source_build).
 check_debian_controls() {
   local results=$1 arch=$2 work status=0 built said row dsc version deb
   work=$(mktemp -d)
@@ -252,13 +253,18 @@ check_debian_controls() {
   version=${version#*_}
   deb=$results/gridtools_${version}_$arch.deb
   must_fail "a .changes without its source package" "names no source package" \
-    check_source_build "$work/binary-only/$(basename "$changes")" "$deb" "$arch" || status=1
+    check_changes "$work/binary-only/$(basename "$changes")" || status=1
+  mkdir -p "$work/without-deb"
+  grep -vF " $(basename "$deb")" "$changes" >"$work/without-deb/$(basename "$changes")"
+  cp "$dsc" "$results"/*.tar.* "$work/without-deb/" 2>/dev/null || true
+  must_fail "a .changes that does not name the binary package" "does not name $(basename "$deb")" \
+    check_source_build "$work/without-deb/$(basename "$changes")" "$deb" "$arch" || status=1
 
   remade_source_package "$dsc" "$work/unchanged" "" || status=1
-  check_source_build "$work/unchanged/gridtools_${version}_source.changes" "$deb" "$arch" \
+  check_changes "$work/unchanged/gridtools_${version}_source.changes" \
     >"$work/unchanged.log" 2>&1 &&
     echo "ok: the source package built again passes the check its controls fail" ||
-    { cat "$work/unchanged.log"; echo "FAIL: the source package built again fails check_source_build"; status=1; }
+    { cat "$work/unchanged.log"; echo "FAIL: the source package built again fails check_changes"; status=1; }
   local n=0 name edit reason
   for row in "no Standards-Version|/^Standards-Version:/d|E: gridtools source: required-field .*Standards-Version" \
     "a build dependency lintian warns about|s/^Build-Depends: /&dh-autoreconf, /|W: gridtools source: useless-autoreconf-build-depends"; do
@@ -266,7 +272,7 @@ check_debian_controls() {
     IFS='|' read -r name edit reason <<<"$row"
     remade_source_package "$dsc" "$work/$n" "$edit" || { status=1; continue; }
     must_fail "a source package with $name" "^FAIL: lintian .*$reason" \
-      check_source_build "$work/$n/gridtools_${version}_source.changes" "$deb" "$arch" || status=1
+      check_changes "$work/$n/gridtools_${version}_source.changes" || status=1
   done
   rm -rf "$work"
   return $status

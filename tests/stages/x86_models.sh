@@ -2,13 +2,14 @@
 # each CPU model below (its TCG has no AVX-512). On each, the kernel tests run every kernel and
 # cell scanner the table lists there, the program's own run must count with a vector kernel,
 # the table must list exactly its rows whose sets the model has, and choose the first such
-# cell reader, and the main job (gridgen's file counted by gridcount) must give the native
-# bytes. What each row needs comes from the table itself (the tests record it); what each
-# model has is written here. A row that needs less than its folder's files use meets an
+# cell reader, and the main job (check_main_job: gridgen's file counted by gridcount) must give
+# the expected bytes. What each row needs comes from the table itself (the tests record it);
+# what each model has is written here. A row that needs less than its folder's files use meets an
 # illegal instruction on most models, and cannot compile past its folder's check; a probe that
 # misses a set lists less than expected, one that finds a set the model lacks lists more.
 #   check_x86_models BUILD_DIR
 # Needs lib.sh.
+source "$root/tests/support/main_job.sh"
 
 # model | the instruction sets it has, by the tests' names | how it must read cells: with a
 # vector scanner, or token by token (a table without a scanner for the model's sets would
@@ -128,17 +129,15 @@ check_x86_listing() {
   fi
 }
 
-# check_x86_main_job BUILD_DIR MODEL PREFIX...: the main job's case (gridgen's file counted by
-# gridcount) through PREFIX, which must be the model's emulator: the bytes of a run counted
-# natively prove nothing about the model.
+# check_x86_main_job BUILD_DIR MODEL PREFIX...: the main job (check_main_job) through PREFIX,
+# which must be the model's emulator: the bytes of a run counted natively prove nothing about
+# the model.
 check_x86_main_job() {
-  local build=$1 model=$2 said status=0
+  local build=$1 model=$2
   shift 2
-  said=$(bash "$root/tests/cases/run.sh" --jobs 1 --only generated-file "$build" "$@") || status=1
-  grep -v '^ok: ' <<<"$said" || true
-  grep -q " under qemu-x86_64 -cpu $model: 1 passed, 0 failed\$" <<<"$said" ||
-    { echo "FAIL: the main job did not pass under qemu-x86_64 -cpu $model"; status=1; }
-  return $status
+  [ "$*" = "qemu-x86_64 -cpu $model" ] ||
+    { echo "FAIL: the main job did not pass under qemu-x86_64 -cpu $model: it ran ${*:-natively}"; return 1; }
+  check_main_job "$root" "$build" "" "$@"
 }
 
 # check_x86_model BUILD_DIR MODEL SETS READS: the checks on one model.
