@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ struct Given {
 };
 
 // Each write of the calls below writes its own bytes: write n writes "n:" and n times 'x'.
-std::string WriteBytes(int n) { return std::to_string(n) + ":" + std::string(n, 'x'); }
+std::string WriteBytes(int n) {
+  return std::to_string(n) + ":" + std::string(static_cast<std::size_t>(n), 'x');
+}
 
 TEST(FaultLayer, EveryFaultFailsItsOwnCall) {
   struct Row {
