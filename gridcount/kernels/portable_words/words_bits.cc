@@ -53,7 +53,7 @@ struct Words {
     return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
   }
   static std::uint64_t EqualMask64(const std::uint8_t* p, std::uint8_t v) {
-    const std::uint64_t broadcast = 0x0101010101010101 * v;
+    const std::uint64_t broadcast = std::uint64_t{0x0101010101010101} * v;
     std::uint64_t mask = 0;
     for (int k = 0; k < 8; ++k) {
       const std::uint64_t zero = ZeroBytes(LittleEndian(p + 8 * k) ^ broadcast) >> 7;
