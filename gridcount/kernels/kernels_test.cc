@@ -586,6 +586,28 @@ TEST(Kernels, NearMissesFinishedOneByOne) {
   }
 }
 
+// words-bits weighs its rows against the scalar reference, which compares the anchors that
+// foreign cells decide as well, up to their first differing cell: a case whose every anchor a
+// lattice of marks decides (a one-value Pattern as tall and wide as the lattice's spacing) goes
+// to bits, where such rows cost nothing, and not to the scalar reference.
+TEST(Kernels, WordsBitsTakesTheCasesForeignCellsDecide) {
+  const std::vector<Kernel> kernels = KernelsUnderTest();
+  const auto words = std::find_if(kernels.begin(), kernels.end(), [](const Kernel& kernel) {
+    return std::string(kernel.name) == "words-bits";
+  });
+  ASSERT_NE(words, kernels.end());
+  const CaseShape s = {40, 50, 400, 500};
+  auto grids = std::make_unique<Grids>();
+  std::memset(grids->pattern, 1, sizeof grids->pattern);
+  std::memset(grids->image, 1, sizeof grids->image);
+  for (std::int32_t r = 50; r <= s.h2; r += 50) {
+    for (std::int32_t c = 40; c <= s.w2; c += 40) grids->image[ImageIndex(r, c)] = 8;
+  }
+  const Counter counter = {"words-bits", &*words, false};
+  EXPECT_EQ(CountAllRows(counter, *grids, s), 0);
+  EXPECT_EQ(Prepared().bit_rows.policy.RowsByBits(), s.h2 - s.h1 + 1);
+}
+
 // The bit counters on Patterns of 1, 2, 255 and 256 distinct values, forced to bits, in shapes
 // whose bit rows fit the ring (checked: else the bytes would count them), and as they choose.
 // The Image tiles the Pattern, so that anchors at the tiles' corners match, with a cell in 50

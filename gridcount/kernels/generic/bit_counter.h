@@ -42,6 +42,9 @@ struct BitCase {
   std::int32_t chunk_max;
   bool sampling;
   std::int64_t bits_units, bytes_units;  // what a sample cost, and what bytes would have
+  // The byte engine compares the anchors that foreign cells decide too (the scalar reference,
+  // where the counter finds the foreign cells itself): each costs it one compare at least.
+  bool bytes_compare_decided;
 };
 
 // Value d's bits of Image row y (from 0) into `slot`: 8 copies, copy s holding bit 8 b + t at
@@ -410,6 +413,11 @@ std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t
       live[words - 1] &= last_word;
       for (std::int32_t w = words; w < words + V::kWords; ++w) live[w] = 0;
       for (std::int32_t w = 0; w < words; ++w) any[w] |= live[w];
+      if (c.sampling && c.bytes_compare_decided) {
+        std::int64_t alive = 0;
+        for (std::int32_t w = 0; w < words; ++w) alive += __builtin_popcountll(live[w]);
+        c.bytes_units += c.anchors - alive;
+      }
     }
     // Vectors at words with a live anchor in some row, each V::kWords words, not overlapping.
     std::int32_t starts[kAnchorWords];
@@ -438,6 +446,14 @@ template <class VOne, class VSeveral>
 void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prepared,
                   std::int32_t byte_lanes, ForeignRowMarker marker) {
   BitRows& b = prepared.bit_rows;
+  b.set_up = true;
+  b.byte_lanes = byte_lanes;
+  if (b.policy.BytesWhateverTheRows(shape, byte_lanes)) {
+    // Small cases (most cases of a file of many): not even the values are looked at.
+    b.value_count = 0;
+    b.policy.StartCase(shape, byte_lanes, 0, BitRows::kRingBytes);
+    return;
+  }
   const ValueSet set = PatternValues(grids.pattern, shape.w1, shape.h1);
   int n = 0;
   for (int v = 0; v < kValueCount; ++v) {
@@ -457,13 +473,11 @@ void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prep
   b.row_bytes = ((8 * (words - 1) + (shape.w1 - 1) / 8 + vector_bytes + 63) / 64) * 64;
   b.slot_bytes = static_cast<std::size_t>(n) * 8 * static_cast<std::size_t>(b.row_bytes);
   b.slots = Least(shape.h2, shape.h1 + rows - 1);
-  b.byte_lanes = byte_lanes;
   // An equality word per 64 cells, then 8 copies of the row's vectors.
   b.make_units = (shape.w2 + 63) / 64 * (64 / vector_bytes > 0 ? 64 / vector_bytes : 1) +
                  8 * (b.row_bytes / vector_bytes);
   b.policy.StartCase(shape, byte_lanes, b.slot_bytes * static_cast<std::size_t>(b.slots),
                      BitRows::kRingBytes);
-  b.set_up = true;
   if (!b.policy.MayUseBits()) return;
   for (std::int32_t k = 0; k < b.slots * n; ++k) b.made[k] = 0;
   std::uint32_t seen[kValueCount] = {};
@@ -499,8 +513,8 @@ std::int32_t CountByBitsOrBytes(const Grids& grids, const CaseShape& shape, Anch
   if (!b.set_up) SetUpBitCase<VOne, VSeveral>(grids, shape, prepared, byte_lanes, marker);
   const bool one = b.value_count == 1;
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
-  BitCase c = {&grids,   &b,    shape.w1, shape.h1, shape.w2, anchors, (anchors + 63) / 64,
-               one ? 64 : 4, one ? 64 : 32, false, 0,        0};
+  BitCase c = {&grids,       &b,           shape.w1, shape.h1, shape.w2,         anchors,
+               (anchors + 63) / 64, one ? 64 : 4, one ? 64 : 32, false, 0, 0, marker != nullptr};
   std::int64_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last;) {
     const BitsPolicy::Step step = b.policy.Next(r, rows.last);
