@@ -135,14 +135,14 @@ __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R]
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) sums[a][k] = acc[a][k];
   }
-  std::ptrdiff_t at[N];
+  const std::uint8_t* cells[N];
 #pragma GCC unroll 8
-  for (int k = 0; k < N; ++k) at[k] = byte_at[k];
+  for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
   for (std::int32_t j = j0; j < j1; ++j) {
-    const std::uint8_t* p = slot + offsets[j];
+    const std::int32_t o = offsets[j];
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      const Vec e = V::Load(p + at[k]);
+      const Vec e = V::Load(cells[k] + o);
 #pragma GCC unroll 8
       for (int a = 0; a < R; ++a) sums[a][k] = V::And(sums[a][k], e);
     }
