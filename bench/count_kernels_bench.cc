@@ -27,6 +27,7 @@
 
 #include "bench/bench_environment.h"
 #include "gridcount/count_case.h"
+#include "gridcount/kernels/bits_policy.h"
 #include "gridcount/kernels/foreign.h"
 #include "gridcount/kernels/kernel.h"
 #include "gridcount/kernels/scalar.h"
@@ -294,6 +295,47 @@ void PrintCompares(const std::vector<LoadedCase>& cases) {
               made_all / floor_all);
 }
 
+// Where each bit counter's choice sends each case: its anchor rows counted by bits (samples
+// included) out of all, "bytes" where none were, and whether a case that may go to bits at all
+// (its rows fit and it is not small).
+void PrintChoices(const std::vector<LoadedCase>& cases) {
+  std::vector<const Kernel*> bits;
+  for (const Kernel* kernel : AvailableKernels()) {
+    if (std::strstr(kernel->name, "-bits") != nullptr) bits.push_back(kernel);
+  }
+  if (bits.empty()) return;
+  static const auto prepared = std::make_unique<PreparedCase>();
+  std::printf("\n%-4s %-22s", "case", "W1xH1 in W2xH2");
+  for (const Kernel* kernel : bits) std::printf(" %22s", kernel->name);
+  std::printf("   (anchor rows by bits / all)\n");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const CaseShape& s = cases[i].shape;
+    const std::string dims = std::to_string(s.w1) + "x" + std::to_string(s.h1) + " in " +
+                             std::to_string(s.w2) + "x" + std::to_string(s.h2);
+    std::printf("%-4zu %-22s", i + 1, dims.c_str());
+    const bool fits = s.h1 > 0 && s.w1 > 0 && s.h2 >= s.h1 && s.w2 >= s.w1;
+    for (const Kernel* kernel : bits) {
+      std::string where = "-";
+      if (fits) {
+        PrepareCase(*kernel, *cases[i].grids, s, *prepared);
+        const std::int32_t last = s.h2 - s.h1 + 1;
+        for (AnchorRows band = BandFrom(1, last); band.first <= last;
+             band = BandFrom(band.last + 1, last)) {
+          kernel->count_rows(*cases[i].grids, s, band, *prepared);
+        }
+        const BitsPolicy& policy = prepared->bit_rows.policy;
+        const std::int32_t by_bits = policy.RowsByBits();
+        where = !policy.MayUseBits() ? "bytes (not weighed)"
+                : by_bits == 0       ? "bytes"
+                               : (by_bits == last ? "bits " : "mixed ") + std::to_string(by_bits) +
+                                     "/" + std::to_string(last);
+      }
+      std::printf(" %22s", where.c_str());
+    }
+    std::printf("\n");
+  }
+}
+
 int TimeCases(const std::string& path) {
   constexpr int kRuns = 15;
   const std::vector<LoadedCase> cases = LoadCases(path);
@@ -372,6 +414,7 @@ int TimeCases(const std::string& path) {
         took / floor);
   }
   PrintCompares(cases);
+  PrintChoices(cases);
   return 0;
 }
 
@@ -390,6 +433,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "--generated_cases") == 0) {
     return gridcount::TimeCases("");
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--choices") == 0) {
+    gridcount::PrintChoices(gridcount::LoadCases(""));
+    return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--compares") == 0) {
     gridcount::PrintCompares(gridcount::LoadCases(""));

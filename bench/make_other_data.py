@@ -3,6 +3,18 @@
 shapes make brute force slow in other ways than the generated cases do.
 
   make_other_data.py OUTPUT
+  make_other_data.py --kind KIND OUTPUT
+
+Without --kind it writes the mixed file below. Each KIND writes a file of one kind of data
+only, so that a benchmark can tell the kinds apart:
+- small: 3000 small cases, Patterns of 1 x 1 to 12 x 12 in Images of up to 80 x 80, over
+  alphabets of 1 to 4 values, with planted copies;
+- one-value: Patterns of one value in Images of it with foreign marks, sparse or dense, and
+  with near misses (a window of the value broken at one cell), in every shape;
+- many-values: Patterns of 200 to 256 distinct values (random bytes, a permutation of 0..255
+  repeated) in Images of random bytes with planted copies, or tiled with them;
+- tall: Patterns of 151 rows and 1 to 16 columns, in tall and in wide Images;
+- wide: Patterns of 1 to 16 rows and 151 columns, in wide and in tall Images.
 
 Cases (all within the storage, 151 x 151 Patterns and 1501 x 1501 Images, fixed seed):
 - periodic grids full of whole matches: a small tile repeated over the Image, the Pattern a
@@ -84,8 +96,84 @@ def half_decided(rows, cols, h1, w1, period):
     return pattern, image
 
 
+def small_cases(rng, out):
+    for _ in range(3000):
+        h1, w1 = rng.randint(1, 12), rng.randint(1, 12)
+        h2, w2 = rng.randint(h1, 80), rng.randint(w1, 80)
+        write_case(out, *planted(rng, h2, w2, h1, w1, rng.randint(1, 4), rng.randint(0, 3)))
+
+
+def one_value(rng, rows, cols, h1, w1, marks, near_misses):
+    image = [[5] * cols for _ in range(rows)]
+    for _ in range(marks):
+        image[rng.randrange(rows)][rng.randrange(cols)] = 6
+    # A window of 5s broken at one cell, among marks that leave only it alive.
+    for _ in range(near_misses):
+        r, c = rng.randrange(rows - h1 + 1), rng.randrange(cols - w1 + 1)
+        for i in range(h1):
+            image[r + i][c:c + w1] = [5] * w1
+        image[r + rng.randrange(h1)][c + rng.randrange(w1)] = 7
+    return [[5] * w1 for _ in range(h1)], image
+
+
+def one_value_cases(rng, out):
+    for h1, w1, marks, near in ((1, 1, 2000, 0), (30, 30, 200, 20), (151, 151, 3, 5),
+                                (5, 100, 3000, 50), (100, 5, 3000, 50), (12, 40, 20, 0),
+                                (60, 60, 40000, 30), (2, 2, 100000, 0)):
+        write_case(out, *one_value(rng, 1500, 1500, h1, w1, marks, near))
+
+
+def many_values(rng, rows, cols, h1, w1, tiled, copies):
+    if h1 * w1 >= 256 and rng.randrange(2) == 0:
+        order = list(range(256))
+        rng.shuffle(order)
+        pattern = [[order[(i * w1 + j) % 256] for j in range(w1)] for i in range(h1)]
+    else:
+        pattern = [[rng.randrange(256) for _ in range(w1)] for _ in range(h1)]
+    if tiled:
+        image = [[pattern[r % h1][c % w1] for c in range(cols)] for r in range(rows)]
+        for _ in range(rows * cols // 500):
+            image[rng.randrange(rows)][rng.randrange(cols)] = rng.randrange(256)
+    else:
+        image = [[rng.randrange(256) for _ in range(cols)] for _ in range(rows)]
+    for _ in range(copies):
+        r, c = rng.randrange(rows - h1 + 1), rng.randrange(cols - w1 + 1)
+        for i in range(h1):
+            image[r + i][c:c + w1] = pattern[i]
+    return pattern, image
+
+
+def many_values_cases(rng, out):
+    for h1, w1, tiled in ((16, 16, False), (16, 16, True), (20, 20, False), (64, 64, True),
+                          (151, 151, False), (10, 150, True), (150, 10, False), (40, 30, True)):
+        write_case(out, *many_values(rng, 1500, 1500, h1, w1, tiled, 20))
+
+
+def tall_cases(rng, out):
+    for w1, rows, cols, alphabet in ((1, 1500, 1500, 2), (3, 1500, 300, 2), (8, 1500, 1500, 1),
+                                     (16, 1500, 1500, 3), (5, 400, 1500, 2), (2, 1500, 40, 1)):
+        write_case(out, *planted(rng, rows, cols, 151, w1, alphabet, 30))
+
+
+def wide_cases(rng, out):
+    for h1, rows, cols, alphabet in ((1, 1500, 1500, 2), (3, 300, 1500, 2), (8, 1500, 1500, 1),
+                                     (16, 1500, 1500, 3), (5, 1500, 400, 2), (2, 40, 1500, 1)):
+        write_case(out, *planted(rng, rows, cols, h1, 151, alphabet, 30))
+
+
+KINDS = {"small": small_cases, "one-value": one_value_cases, "many-values": many_values_cases,
+         "tall": tall_cases, "wide": wide_cases}
+
+
 def main():
     rng = random.Random(20261217)
+    if len(sys.argv) == 4 and sys.argv[1] == "--kind" and sys.argv[2] in KINDS:
+        with open(sys.argv[3], "wb") as out:
+            KINDS[sys.argv[2]](rng, out)
+            out.write(b"0 0 0 0\r\n")
+        return
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_other_data.py [--kind %s] OUTPUT" % "|".join(KINDS))
     with open(sys.argv[1], "wb") as out:
         write_case(out, *periodic(rng, 1500, 1500, 3, 4, 150, 150))
         write_case(out, *periodic(rng, 1000, 1501, 1, 7, 40, 100))

@@ -15,26 +15,20 @@ BitsPolicy::BitsPolicy(Mode mode)
       bytes_units_(0),
       rows_by_bits_(0) {}
 
-void BitsPolicy::StartCase(const CaseShape& shape, std::int32_t byte_lanes,
-                           std::size_t ring_bytes, std::size_t ring_capacity) {
-  anchor_rows_ = shape.h2 - shape.h1 + 1;
-  const std::int64_t anchors = shape.w2 - shape.w1 + 1;
+bool BitsPolicy::BytesWhateverTheRows(const CaseShape& shape, std::int32_t byte_lanes) const {
+  if (mode_ != kMeasured) return mode_ == kAlwaysBytes;
   // Every anchor, every cell: the byte engine's most vector compares.
-  const std::int64_t byte_work = static_cast<std::int64_t>(anchor_rows_) *
-                                 ((anchors + byte_lanes - 1) / byte_lanes) * shape.h1 *
-                                 ((shape.w1 + byte_lanes - 1) / byte_lanes);
-  const bool fits = ring_bytes <= ring_capacity;
-  switch (mode_) {
-    case kAlwaysBits:
-      may_use_bits_ = fits;
-      break;
-    case kAlwaysBytes:
-      may_use_bits_ = false;
-      break;
-    case kMeasured:
-      may_use_bits_ = fits && byte_work >= kMinByteWork;
-      break;
-  }
+  const std::int64_t anchor_rows = shape.h2 - shape.h1 + 1;
+  const std::int64_t anchors = shape.w2 - shape.w1 + 1;
+  const std::int64_t byte_work = anchor_rows * ((anchors + byte_lanes - 1) / byte_lanes) *
+                                 shape.h1 * ((shape.w1 + byte_lanes - 1) / byte_lanes);
+  return byte_work < kMinByteWork;
+}
+
+void BitsPolicy::StartCase(const CaseShape& shape, std::int32_t byte_lanes, std::size_t ring_bytes,
+                           std::size_t ring_capacity) {
+  anchor_rows_ = shape.h2 - shape.h1 + 1;
+  may_use_bits_ = ring_bytes <= ring_capacity && !BytesWhateverTheRows(shape, byte_lanes);
   engine_ = may_use_bits_ ? kBits : kBytes;
   next_sample_ = mode_ == kMeasured && may_use_bits_ ? 1 : anchor_rows_ + 1;
   sample_first_ = 0;

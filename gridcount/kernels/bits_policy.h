@@ -48,6 +48,11 @@ class BitsPolicy {
 
   explicit BitsPolicy(Mode mode = kMeasured);
 
+  // Whether a case of `shape`, whose byte engine compares `byte_lanes` cells a vector, goes
+  // to bytes whatever its bit rows would take: then nothing of the bits need be looked at
+  // (StartCase with any ring_bytes sends it to bytes). REQUIRES as StartCase's.
+  bool BytesWhateverTheRows(const CaseShape& shape, std::int32_t byte_lanes) const;
+
   // A new case of `shape`, whose byte engine compares `byte_lanes` cells a vector and whose
   // bit rows take `ring_bytes` of the `ring_capacity` bytes there are for them.
   // REQUIRES: 1 <= w1 <= w2, 1 <= h1 <= h2; 1 <= byte_lanes.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gridcount/count_case.h"
@@ -33,6 +34,9 @@ struct Counter {
   bool left_over;
   // A bit counter's case counted by bits wherever its rows fit, whatever the sample says.
   bool forced_to_bits = false;
+  // The foreign-cell rule left out (no anchor decided before the count): every anchor then
+  // meets each of its cells, by the bit counter's ANDs and its finishing byte compares.
+  bool without_foreign_rule = false;
 };
 
 // Whether the kernel is a bit counter, which chooses between bits and its folder's bytes.
@@ -65,6 +69,7 @@ std::int32_t CountBands(const Counter& counter, const Grids& grids, const CaseSh
   PreparedCase& prepared = counter.left_over ? *left_over : Prepared();
   if (!counter.left_over) PrepareCase(kernel, grids, shape, prepared);
   if (counter.forced_to_bits) prepared.bit_rows.policy = BitsPolicy(BitsPolicy::kAlwaysBits);
+  if (counter.without_foreign_rule) prepared.any_foreign_failed = false;
   std::int32_t count = 0;
   for (const AnchorRows& band : bands) count += kernel.count_rows(grids, shape, band, prepared);
   return count;
@@ -85,6 +90,11 @@ std::vector<Counter> Counters() {
   for (const Kernel& kernel : kernels) {
     if (CountsByBits(kernel)) {
       counters.push_back({std::string(kernel.name) + ", forced to bits", &kernel, false, true});
+    }
+    // A bit counter without a marker (words-bits) finds the foreign cells itself.
+    if (CountsByBits(kernel) && kernel.mark_foreign != nullptr) {
+      counters.push_back({std::string(kernel.name) + ", forced to bits, no foreign-cell rule",
+                          &kernel, false, true, true});
     }
   }
   counters.push_back({"chosen", nullptr, false});
@@ -548,6 +558,85 @@ TEST(Kernels, AnchorsDecidedByForeignCells) {
   }
 }
 
+// Near misses that the counters finish one by one: an Image of foreign cells (200) but for
+// copies of a Pattern of one value (7) or two (7 and 9), each with one cell turned from 7 to 9
+// or back at a corner of the window, at its middle or at the first cell of a finishing
+// compare's second 32 or 64 bytes, and one whole copy. The copies' anchors are the only live
+// ones, so they are finished by byte compares of their rows; only the whole copies count. With
+// one value the turned cell is foreign: only the counters without the foreign-cell rule meet it
+// by their ANDs or their finishing compares.
+TEST(Kernels, NearMissesFinishedOneByOne) {
+  constexpr std::uint8_t kMarkValue = 200;
+  const std::int32_t kWidths1[] = {1, 2, 31, 32, 33, 63, 64, 65, 100, 151};
+  const std::int32_t kHeights1[] = {1, 3, 20};
+  auto grids = std::make_unique<Grids>();
+  for (const bool two : {false, true}) {
+    auto value = [two](std::int32_t i, std::int32_t j) {
+      return static_cast<std::uint8_t>(two && (i + j) % 2 != 0 ? 9 : 7);
+    };
+    for (const std::int32_t w1 : kWidths1) {
+      for (const std::int32_t h1 : kHeights1) {
+        if (two && w1 * h1 < 2) continue;
+        // The cell each copy changes, from 0 (none for the whole copy, at the end).
+        std::vector<std::pair<std::int32_t, std::int32_t>> changed = {
+            {0, 0}, {0, w1 - 1}, {h1 - 1, 0}, {h1 - 1, w1 - 1}, {h1 / 2, w1 / 2}};
+        for (const std::int32_t j : {32, 64}) {
+          if (j < w1) changed.push_back({h1 - 1, j});
+        }
+        const std::int32_t copies = static_cast<std::int32_t>(changed.size()) + 1;
+        const std::int32_t w2 = std::min<std::int32_t>(kImageSide, copies * (w1 + 1));
+        const CaseShape s = {w1, h1, w2, h1 + 6};
+        std::memset(grids->pattern, kMarkValue, sizeof grids->pattern);
+        std::memset(grids->image, kMarkValue, sizeof grids->image);
+        for (std::int32_t i = 0; i < h1; ++i) {
+          for (std::int32_t j = 0; j < w1; ++j)
+            grids->pattern[PatternIndex(i + 1, j + 1)] = value(i, j);
+        }
+        // Copy k at anchor column k (w1 + 1) + 1, on anchor row 2 or, every other copy, 7.
+        for (std::int32_t k = 0; k < copies && (k + 1) * (w1 + 1) <= kImageSide + 1; ++k) {
+          const std::int32_t r = k % 2 == 0 ? 2 : 7, c = k * (w1 + 1) + 1;
+          for (std::int32_t i = 0; i < h1; ++i) {
+            for (std::int32_t j = 0; j < w1; ++j) {
+              const bool turned = k < copies - 1 && changed[k] == std::make_pair(i, j);
+              grids->image[ImageIndex(r + i, c + j)] = value(i, j) ^ (turned ? 7 ^ 9 : 0);
+            }
+          }
+        }
+        const std::string name =
+            std::to_string(h1) + "x" + std::to_string(w1) + (two ? ", two values" : ", one value");
+        const std::int32_t expected = CountAllRows(kScalar, *grids, s);
+        ASSERT_GE(expected, 1) << name;
+        for (const Counter& counter : Counters()) {
+          EXPECT_EQ(CountAllRows(counter, *grids, s), expected)
+              << name << ", kernel " << counter.name;
+        }
+      }
+    }
+  }
+}
+
+// words-bits weighs its rows against the scalar reference, which compares the anchors that
+// foreign cells decide as well, up to their first differing cell: a case whose every anchor a
+// lattice of marks decides (a one-value Pattern as tall and wide as the lattice's spacing) goes
+// to bits, where such rows cost nothing, and not to the scalar reference.
+TEST(Kernels, WordsBitsTakesTheCasesForeignCellsDecide) {
+  const std::vector<Kernel> kernels = KernelsUnderTest();
+  const auto words = std::find_if(kernels.begin(), kernels.end(), [](const Kernel& kernel) {
+    return std::string(kernel.name) == "words-bits";
+  });
+  ASSERT_NE(words, kernels.end());
+  const CaseShape s = {40, 50, 400, 500};
+  auto grids = std::make_unique<Grids>();
+  std::memset(grids->pattern, 1, sizeof grids->pattern);
+  std::memset(grids->image, 1, sizeof grids->image);
+  for (std::int32_t r = 50; r <= s.h2; r += 50) {
+    for (std::int32_t c = 40; c <= s.w2; c += 40) grids->image[ImageIndex(r, c)] = 8;
+  }
+  const Counter counter = {"words-bits", &*words, false};
+  EXPECT_EQ(CountAllRows(counter, *grids, s), 0);
+  EXPECT_EQ(Prepared().bit_rows.policy.RowsByBits(), s.h2 - s.h1 + 1);
+}
+
 // The bit counters on Patterns of 1, 2, 255 and 256 distinct values, forced to bits, in shapes
 // whose bit rows fit the ring (checked: else the bytes would count them), and as they choose.
 // The Image tiles the Pattern, so that anchors at the tiles' corners match, with a cell in 50
@@ -558,7 +647,7 @@ TEST(Kernels, BitCountersOnPatternsOfFewAndManyValues) {
     CaseShape shape;  // w1, h1, w2, h2
   };
   const Row kRows[] = {
-      {1, {40, 12, 700, 60}},   {1, {1, 1, 300, 20}},    {2, {33, 20, 500, 80}},
+      {1, {40, 12, 700, 60}},   {1, {1, 1, 300, 20}},     {2, {33, 20, 500, 80}},
       {2, {3, 151, 200, 170}},  {255, {17, 15, 200, 40}}, {255, {32, 8, 200, 40}},
       {256, {16, 16, 150, 60}}, {256, {32, 8, 230, 30}},  {256, {151, 2, 400, 20}},
   };
@@ -566,8 +655,8 @@ TEST(Kernels, BitCountersOnPatternsOfFewAndManyValues) {
   std::mt19937 rng(40);
   for (const Row& row : kRows) {
     const CaseShape& s = row.shape;
-    const std::string name = std::to_string(row.values) + " values, " + std::to_string(s.h1) +
-                             "x" + std::to_string(s.w1) + " in " + std::to_string(s.h2) + "x" +
+    const std::string name = std::to_string(row.values) + " values, " + std::to_string(s.h1) + "x" +
+                             std::to_string(s.w1) + " in " + std::to_string(s.h2) + "x" +
                              std::to_string(s.w2);
     // Pattern cell k (row by row from 0) holds value index k mod D; 256 values are 0..255, fewer
     // are 1..D.
@@ -578,12 +667,14 @@ TEST(Kernels, BitCountersOnPatternsOfFewAndManyValues) {
     std::memset(grids->pattern, 0, sizeof grids->pattern);
     std::memset(grids->image, 0, sizeof grids->image);
     for (std::int32_t i = 0; i < s.h1; ++i) {
-      for (std::int32_t j = 0; j < s.w1; ++j) grids->pattern[PatternIndex(i + 1, j + 1)] = value(i, j);
+      for (std::int32_t j = 0; j < s.w1; ++j)
+        grids->pattern[PatternIndex(i + 1, j + 1)] = value(i, j);
     }
     for (std::int32_t r = 0; r < s.h2; ++r) {
       for (std::int32_t c = 0; c < s.w2; ++c) {
-        grids->image[ImageIndex(r + 1, c + 1)] =
-            Below(rng, 50) == 0 ? static_cast<std::uint8_t>(Below(rng, 256)) : value(r % s.h1, c % s.w1);
+        grids->image[ImageIndex(r + 1, c + 1)] = Below(rng, 50) == 0
+                                                     ? static_cast<std::uint8_t>(Below(rng, 256))
+                                                     : value(r % s.h1, c % s.w1);
       }
     }
     const std::int32_t expected = CountAllRows(kScalar, *grids, s);

@@ -42,6 +42,9 @@ struct BitCase {
   std::int32_t chunk_max;
   bool sampling;
   std::int64_t bits_units, bytes_units;  // what a sample cost, and what bytes would have
+  // The byte engine compares the anchors that foreign cells decide too (the scalar reference,
+  // where the counter finds the foreign cells itself): each costs it one compare at least.
+  bool bytes_compare_decided;
 };
 
 // Value d's bits of Image row y (from 0) into `slot`: 8 copies, copy s holding bit 8 b + t at
@@ -58,7 +61,8 @@ __attribute__((noinline)) void MakeBitRow(BitCase& c, std::int32_t y, int d, std
   std::uint8_t* copies = slot + static_cast<std::ptrdiff_t>(d) * 8 * b.row_bytes;
   for (int s = 0; s < 8; ++s) {
     std::uint8_t* out = copies + s * b.row_bytes;
-    for (std::int32_t x = 0; x < row_words; x += V::kWords) V::StoreShifted(out + 8 * x, b.equal + x, s);
+    for (std::int32_t x = 0; x < row_words; x += V::kWords)
+      V::StoreShifted(out + 8 * x, b.equal + x, s);
   }
   if (c.sampling) c.bits_units += b.make_units;
 }
@@ -83,8 +87,7 @@ template <class V>
 bool BytesMatch(const BitCase& c, std::int32_t r, std::int32_t col, std::int32_t from) {
   for (std::int32_t i = from; i < c.h1; ++i) {
     const std::uint8_t* p = c.grids->pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
-    const std::uint8_t* q =
-        c.grids->image + static_cast<std::ptrdiff_t>(r + i) * kImageSide + col;
+    const std::uint8_t* q = c.grids->image + static_cast<std::ptrdiff_t>(r + i) * kImageSide + col;
     for (std::int32_t j = 0; j < c.w1; j += V::kFinishBytes) {
       std::uint64_t differ = V::Differ(p + j, q + j);
       if (c.w1 - j < V::kFinishBytes) {
@@ -116,94 +119,146 @@ std::int64_t LiveGroups(typename V::Vec v, std::int32_t byte_lanes) {
   return n;
 }
 
-// f(integral_constant<int, v>) for the v of I .. End - 1 that equals `v`.
-template <int I, int End, class F>
-__attribute__((always_inline)) inline void StaticFor(int v, F&& f) {
-  if constexpr (I < End) {
-    if (v == I) {
-      f(std::integral_constant<int, I>{});
-    } else {
-      StaticFor<I + 1, End>(v, f);
-    }
-  }
-}
-
-// The stages of a one-value block under which only rows kLo .. kHi lie (its first and last
-// R - 1 stages): out of line, so that the loop of the full stages keeps its registers.
-template <class V, int R, int N, int kLo, int kHi>
-__attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const std::uint8_t* slot,
-                                           const std::int32_t* offsets, std::int32_t j0,
-                                           std::int32_t j1, const std::int32_t (&byte_at)[N]) {
-  using Vec = typename V::Vec;
-  Vec sums[kHi - kLo + 1][N];
-#pragma GCC unroll 8
-  for (int a = kLo; a <= kHi; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) sums[a - kLo][k] = acc[a][k];
-  }
-  for (std::int32_t j = j0; j < j1; ++j) {
-    const std::uint8_t* p = slot + offsets[j];
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) {
-      const Vec e = V::Load(p + byte_at[k]);
-#pragma GCC unroll 8
-      for (int a = 0; a <= kHi - kLo; ++a) sums[a][k] = V::And(sums[a][k], e);
-    }
-  }
-#pragma GCC unroll 8
-  for (int a = kLo; a <= kHi; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) acc[a][k] = sums[a - kLo][k];
-  }
-}
-
-// The count of a block's live anchors, those of rows a < `finished` from their bits, the
-// others by byte compares of their Pattern rows from t - a + 1 on (stage t done; t < 0: none).
+// Every row of a one-value block ANDs the bits of columns j0 .. j1 - 1 of the slot's row: over
+// local copies of the accumulators and the cell pointers (as the byte engine's
+// CompareImageRow), so that each accumulator stays in one register.
 template <class V, int R, int N>
-std::int64_t FinishByBytes(BitCase& c, const typename V::Vec (&acc)[R][N], std::int32_t r,
-                           int rows, int finished, std::int32_t t,
-                           const std::int32_t* starts) {
-  std::int64_t count = 0;
-  const std::int64_t byte_vecs = (c.w1 + V::kFinishBytes - 1) / V::kFinishBytes;
+__attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R][N],
+                                                       const std::uint8_t* slot,
+                                                       const std::int32_t* offsets, std::int32_t j0,
+                                                       std::int32_t j1,
+                                                       const std::int32_t (&byte_at)[N]) {
+  using Vec = typename V::Vec;
+  Vec sums[R][N];
 #pragma GCC unroll 8
   for (int a = 0; a < R; ++a) {
-    if (a >= rows) continue;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) sums[a][k] = acc[a][k];
+  }
+  const std::uint8_t* cells[N];
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
+  for (std::int32_t j = j0; j < j1; ++j) {
+    const std::int32_t o = offsets[j];
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
+      const Vec e = V::Load(cells[k] + o);
+#pragma GCC unroll 8
+      for (int a = 0; a < R; ++a) sums[a][k] = V::And(sums[a][k], e);
+    }
+  }
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) acc[a][k] = sums[a][k];
+  }
+}
+
+// The first and last R - 1 stages of a one-value block, under rows a_lo .. a_hi alone: every
+// row ANDs, and the others are put back. Out of line, so that the loop of the full stages
+// keeps its registers.
+template <class V, int R, int N>
+__attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const std::uint8_t* slot,
+                                           const std::int32_t* offsets, std::int32_t j0,
+                                           std::int32_t j1, const std::int32_t (&byte_at)[N],
+                                           int a_lo, int a_hi) {
+  using Vec = typename V::Vec;
+  Vec kept[R][N];
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) kept[a][k] = acc[a][k];
+  }
+  AndEveryRow<V, R, N>(acc, slot, offsets, j0, j1, byte_at);
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+    if (a >= a_lo && a <= a_hi) continue;
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) acc[a][k] = kept[a][k];
+  }
+}
+
+// The live anchors of a block's rows from .. to - 1, where it is not in the way of the stages:
+// its accumulators stored, and the words counted out of line, one copy per op struct.
+__attribute__((noinline)) std::int64_t PopcountWords(const std::uint64_t* w, int n) {
+  std::int64_t count = 0;
+  for (int x = 0; x < n; ++x) count += __builtin_popcountll(w[x]);
+  return count;
+}
+
+template <class V, int R, int N>
+std::int64_t LiveAnchors(const typename V::Vec (&acc)[R][N], int from, int to) {
+  std::uint64_t w[R * N * V::kWords];
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) V::StoreWords(w + (a * N + k) * V::kWords, acc[a][k]);
+  }
+  return from < to ? PopcountWords(w + from * N * V::kWords, (to - from) * N * V::kWords) : 0;
+}
+
+// The count of a block's live anchors, `words` of them per anchor row a (row a's at
+// live + a * words, vector k's words at k * V::kWords, from Image word starts[k]): those of rows
+// a < `finished` from their bits, the others by byte compares of their Pattern rows from
+// t - a + 1 on (stage t done; t < 0: none). Few anchors reach it: it is one copy per op
+// struct, not per block shape.
+template <class V>
+__attribute__((noinline)) std::int64_t FinishWords(BitCase& c, const std::uint64_t* live,
+                                                   std::int32_t words, std::int32_t r, int rows,
+                                                   int finished, std::int32_t t,
+                                                   const std::int32_t* starts) {
+  std::int64_t count = 0;
+  const std::int64_t byte_vecs = (c.w1 + V::kFinishBytes - 1) / V::kFinishBytes;
+  for (int a = 0; a < rows; ++a) {
+    const std::int32_t from = t - a + 1 > 0 ? t - a + 1 : 0;
+    for (std::int32_t x = 0; x < words; ++x) {
+      const std::uint64_t w = live[a * words + x];
       if (a < finished) {
-        count += V::Popcount(acc[a][k]);
+        count += __builtin_popcountll(w);
         continue;
       }
-      const std::int32_t from = t - a + 1 > 0 ? t - a + 1 : 0;
-      std::uint64_t w[V::kWords];
-      V::StoreWords(w, acc[a][k]);
-      for (int q = 0; q < V::kWords; ++q) {
-        for (std::uint64_t live = w[q]; live != 0; live &= live - 1) {
-          const std::int32_t col = 64 * (starts[k] + q) + __builtin_ctzll(live);
-          count += BytesMatch<V>(c, r + a, col, from);
-        }
-        if (c.sampling) {  // the same finish in both engines
-          const std::int64_t finish = __builtin_popcountll(w[q]) * byte_vecs * (c.h1 - from);
-          c.bits_units += finish;
-          c.bytes_units += finish;
-        }
+      const std::int32_t base = 64 * (starts[x / V::kWords] + x % V::kWords);
+      for (std::uint64_t left = w; left != 0; left &= left - 1) {
+        count += BytesMatch<V>(c, r + a, base + __builtin_ctzll(left), from);
+      }
+      if (c.sampling) {  // the same finish in both engines
+        const std::int64_t finish = __builtin_popcountll(w) * byte_vecs * (c.h1 - from);
+        c.bits_units += finish;
+        c.bytes_units += finish;
       }
     }
   }
   return count;
 }
 
-// One block: anchor rows r .. r + rows - 1 (from 0), vectors of anchors at words starts[0..N).
+// FinishWords over a block's accumulators.
+template <class V, int R, int N>
+std::int64_t FinishByBytes(BitCase& c, const typename V::Vec (&acc)[R][N], std::int32_t r, int rows,
+                           int finished, std::int32_t t, const std::int32_t* starts) {
+  std::uint64_t live[R * N * V::kWords];
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) V::StoreWords(live + (a * N + k) * V::kWords, acc[a][k]);
+  }
+  return FinishWords<V>(c, live, N * V::kWords, r, rows, finished, t, starts);
+}
+
+// One block: anchor rows r .. r + rows - 1 (from 0), vectors of anchors at words starts[0..N),
+// those from `vecs` on empty.
 // kOne: the Pattern holds one value, whose bits every row of the block ANDs from one load.
 template <class V, int R, int N, bool kOne>
-std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int32_t* starts) {
+std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, int vecs,
+                           const std::int32_t* starts) {
   using Vec = typename V::Vec;
   BitRows& b = *c.bits;
   Vec acc[R][N];
 #pragma GCC unroll 8
   for (int a = 0; a < R; ++a) {
 #pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) acc[a][k] = a < rows ? V::LoadWords(b.live[a] + starts[k]) : V::Zero();
+    for (int k = 0; k < N; ++k) {
+      acc[a][k] = a < rows && k < vecs ? V::LoadWords(b.live[a] + starts[k]) : V::Zero();
+    }
   }
   std::int32_t byte_at[N];
 #pragma GCC unroll 8
@@ -220,7 +275,7 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int3
 #pragma GCC unroll 8
       for (int k = 0; k < N; ++k) live += V::Popcount(acc[a][k]);
     }
-    return live * byte_vecs * 2 < static_cast<std::int64_t>(w1) * (rows - from) * N;
+    return live * byte_vecs * 2 < static_cast<std::int64_t>(w1) * (rows - from) * vecs;
   };
   if (few(0)) return FinishByBytes<V, R, N>(c, acc, r, rows, 0, -1, starts);
   std::int64_t groups[R] = {};  // sampling: the byte engine's live lane groups per row
@@ -252,65 +307,13 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int3
     for (std::int32_t j0 = 0, j1; j0 < w1; j0 = j1) {
       j1 = Least(w1, j0 + gap);
       gap = Least(gap * 2, c.chunk_max);
-      if (per_chunk) {
-#pragma GCC unroll 8
-        for (int a = 0; a < R; ++a) {
-          if (a < a_lo || a > a_hi) continue;
-#pragma GCC unroll 8
-          for (int k = 0; k < N; ++k) c.bytes_units += V::Popcount(acc[a][k]) * (j1 - j0);
-        }
-      }
-      if (kOne) {
-        constexpr int kLast = R - 1;
-        const std::int32_t* offsets = b.offsets;
-        if (a_lo == 0 && a_hi == kLast) {
-          // Every row: over local copies of the accumulators and the cell pointers (as the
-          // byte engine's CompareImageRow), so that each accumulator stays in one register.
-          Vec sums[R][N];
-#pragma GCC unroll 8
-          for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-            for (int k = 0; k < N; ++k) sums[a][k] = acc[a][k];
-          }
-          const std::uint8_t* cells[N];
-#pragma GCC unroll 8
-          for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
-          for (std::int32_t j = j0; j < j1; ++j) {
-            const std::int32_t o = offsets[j];
-#pragma GCC unroll 8
-            for (int k = 0; k < N; ++k) {
-              const Vec e = V::Load(cells[k] + o);
-#pragma GCC unroll 8
-              for (int a = 0; a < R; ++a) sums[a][k] = V::And(sums[a][k], e);
-            }
-          }
-#pragma GCC unroll 8
-          for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-            for (int k = 0; k < N; ++k) acc[a][k] = sums[a][k];
-          }
-        } else if (a_lo == 0) {
-          StaticFor<0, R>(a_hi, [&](auto hi) __attribute__((always_inline)) {
-            AndSomeRows<V, R, N, 0, decltype(hi)::value>(acc, slot, offsets, j0, j1, byte_at);
-          });
-        } else if (a_hi == kLast) {
-          StaticFor<1, R>(a_lo, [&](auto lo) __attribute__((always_inline)) {
-            AndSomeRows<V, R, N, decltype(lo)::value, kLast>(acc, slot, offsets, j0, j1, byte_at);
-          });
-        } else {
-          // A Pattern shorter than the block, or a block of fewer rows: the rows between.
-          for (std::int32_t j = j0; j < j1; ++j) {
-            const std::uint8_t* p = slot + offsets[j];
-#pragma GCC unroll 8
-            for (int k = 0; k < N; ++k) {
-              const Vec e = V::Load(p + byte_at[k]);
-#pragma GCC unroll 8
-              for (int a = 0; a < R; ++a) {
-                if (a >= a_lo && a <= a_hi) acc[a][k] = V::And(acc[a][k], e);
-              }
-            }
-          }
-        }
+      if (per_chunk) c.bytes_units += LiveAnchors<V, R, N>(acc, a_lo, a_hi + 1) * (j1 - j0);
+      if (kOne && (a_lo > 0 || a_hi < R - 1)) {
+        AndSomeRows<V, R, N>(acc, slot, b.offsets, j0, j1, byte_at, a_lo, a_hi);
+      } else if (kOne) {
+        // Every row: over local copies of the accumulators and the cell pointers (as the byte
+        // engine's CompareImageRow), so that each accumulator stays in one register.
+        AndEveryRow<V, R, N>(acc, slot, b.offsets, j0, j1, byte_at);
       } else {
         // R is 1: Pattern row t's cells.
         const std::int32_t* offsets = b.offsets + static_cast<std::ptrdiff_t>(t) * w1;
@@ -329,7 +332,7 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int3
 #pragma GCC unroll 8
         for (int k = 0; k < N; ++k) acc[0][k] = sums[k];
       }
-      if (c.sampling) c.bits_units += static_cast<std::int64_t>(j1 - j0) * (a_hi - a_lo + 1) * N;
+      if (c.sampling) c.bits_units += static_cast<std::int64_t>(j1 - j0) * (kOne ? R : 1) * N;
       if (all_started) {
         Vec any = V::Zero();
 #pragma GCC unroll 8
@@ -365,24 +368,30 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, const std::int3
     }
   }
   // A dead block's unfinished rows are all zero; rows that finished before keep their anchors.
-  std::int64_t count = 0;
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-    if (a >= rows) continue;
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) count += V::Popcount(acc[a][k]);
-  }
-  return count;
+  return LiveAnchors<V, R, N>(acc, 0, rows);
 }
 
-// CountBitBlock for a block of `vecs` vectors, at most kVecs.
+// CountBitBlock for a block of `vecs` vectors, at most kVecs: a copy for each count up to 3
+// (one-value blocks, where a vector more costs R ANDs a cell); beyond, copies for kVecs / 2
+// and kVecs vectors alone, a count between taking the next copy up with its vectors past
+// `vecs` empty (at word starts[0], no anchor live).
 template <class V, int R, int kVecs, bool kOne>
 std::int64_t CountBitBlockOf(int vecs, BitCase& c, std::int32_t r, int rows,
                              const std::int32_t* starts) {
-  if constexpr (kVecs > 1) {
-    if (vecs < kVecs) return CountBitBlockOf<V, R, kVecs - 1, kOne>(vecs, c, r, rows, starts);
+  if constexpr (kVecs <= 3) {
+    if constexpr (kVecs > 1) {
+      if (vecs < kVecs) return CountBitBlockOf<V, R, kVecs - 1, kOne>(vecs, c, r, rows, starts);
+    }
+    return CountBitBlock<V, R, kVecs, kOne>(c, r, rows, vecs, starts);
+  } else {
+    constexpr int kMid = kVecs / 2;
+    if (vecs == 1) return CountBitBlock<V, R, 1, kOne>(c, r, rows, vecs, starts);
+    if (vecs == kVecs) return CountBitBlock<V, R, kVecs, kOne>(c, r, rows, vecs, starts);
+    std::int32_t padded[kVecs];
+    for (int k = 0; k < kVecs; ++k) padded[k] = k < vecs ? starts[k] : starts[0];
+    if (vecs <= kMid) return CountBitBlock<V, R, kMid, kOne>(c, r, rows, vecs, padded);
+    return CountBitBlock<V, R, kVecs, kOne>(c, r, rows, vecs, padded);
   }
-  return CountBitBlock<V, R, kVecs, kOne>(c, r, rows, starts);
 }
 
 // Anchor rows first .. last (from 0) in blocks of R rows.
@@ -410,6 +419,11 @@ std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t
       live[words - 1] &= last_word;
       for (std::int32_t w = words; w < words + V::kWords; ++w) live[w] = 0;
       for (std::int32_t w = 0; w < words; ++w) any[w] |= live[w];
+      if (c.sampling && c.bytes_compare_decided) {
+        std::int64_t alive = 0;
+        for (std::int32_t w = 0; w < words; ++w) alive += __builtin_popcountll(live[w]);
+        c.bytes_units += c.anchors - alive;
+      }
     }
     // Vectors at words with a live anchor in some row, each V::kWords words, not overlapping.
     std::int32_t starts[kAnchorWords];
@@ -438,6 +452,14 @@ template <class VOne, class VSeveral>
 void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prepared,
                   std::int32_t byte_lanes, ForeignRowMarker marker) {
   BitRows& b = prepared.bit_rows;
+  b.set_up = true;
+  b.byte_lanes = byte_lanes;
+  if (b.policy.BytesWhateverTheRows(shape, byte_lanes)) {
+    // Small cases (most cases of a file of many): not even the values are looked at.
+    b.value_count = 0;
+    b.policy.StartCase(shape, byte_lanes, 0, BitRows::kRingBytes);
+    return;
+  }
   const ValueSet set = PatternValues(grids.pattern, shape.w1, shape.h1);
   int n = 0;
   for (int v = 0; v < kValueCount; ++v) {
@@ -457,13 +479,11 @@ void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prep
   b.row_bytes = ((8 * (words - 1) + (shape.w1 - 1) / 8 + vector_bytes + 63) / 64) * 64;
   b.slot_bytes = static_cast<std::size_t>(n) * 8 * static_cast<std::size_t>(b.row_bytes);
   b.slots = Least(shape.h2, shape.h1 + rows - 1);
-  b.byte_lanes = byte_lanes;
   // An equality word per 64 cells, then 8 copies of the row's vectors.
   b.make_units = (shape.w2 + 63) / 64 * (64 / vector_bytes > 0 ? 64 / vector_bytes : 1) +
                  8 * (b.row_bytes / vector_bytes);
   b.policy.StartCase(shape, byte_lanes, b.slot_bytes * static_cast<std::size_t>(b.slots),
                      BitRows::kRingBytes);
-  b.set_up = true;
   if (!b.policy.MayUseBits()) return;
   for (std::int32_t k = 0; k < b.slots * n; ++k) b.made[k] = 0;
   std::uint32_t seen[kValueCount] = {};
@@ -499,8 +519,19 @@ std::int32_t CountByBitsOrBytes(const Grids& grids, const CaseShape& shape, Anch
   if (!b.set_up) SetUpBitCase<VOne, VSeveral>(grids, shape, prepared, byte_lanes, marker);
   const bool one = b.value_count == 1;
   const std::int32_t anchors = shape.w2 - shape.w1 + 1;
-  BitCase c = {&grids,   &b,    shape.w1, shape.h1, shape.w2, anchors, (anchors + 63) / 64,
-               one ? 64 : 4, one ? 64 : 32, false, 0,        0};
+  BitCase c = {&grids,
+               &b,
+               shape.w1,
+               shape.h1,
+               shape.w2,
+               anchors,
+               (anchors + 63) / 64,
+               one ? 64 : 4,
+               one ? 64 : 32,
+               false,
+               0,
+               0,
+               marker != nullptr};
   std::int64_t count = 0;
   for (std::int32_t r = rows.first; r <= rows.last;) {
     const BitsPolicy::Step step = b.policy.Next(r, rows.last);
@@ -509,8 +540,9 @@ std::int32_t CountByBitsOrBytes(const Grids& grids, const CaseShape& shape, Anch
     } else {
       c.sampling = step.sample;
       c.bits_units = c.bytes_units = 0;
-      count += one ? CountBitRows<VOne, VOne::kOneValueRows, true>(c, prepared, r - 1, step.last - 1)
-                   : CountBitRows<VSeveral, 1, false>(c, prepared, r - 1, step.last - 1);
+      count +=
+          one ? CountBitRows<VOne, VOne::kOneValueRows, true>(c, prepared, r - 1, step.last - 1)
+              : CountBitRows<VSeveral, 1, false>(c, prepared, r - 1, step.last - 1);
       if (step.sample) b.policy.Sampled(step, c.bits_units, c.bytes_units);
     }
     r = step.last + 1;
