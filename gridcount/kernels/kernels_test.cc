@@ -597,7 +597,8 @@ TEST(Kernels, NearMissesFinishedOneByOne) {
           const std::int32_t r = k % 2 == 0 ? 2 : 7, c = k * (w1 + 1) + 1;
           for (std::int32_t i = 0; i < h1; ++i) {
             for (std::int32_t j = 0; j < w1; ++j) {
-              const bool turned = k < copies - 1 && changed[k] == std::make_pair(i, j);
+              const bool turned =
+                  k < copies - 1 && changed[static_cast<std::size_t>(k)] == std::make_pair(i, j);
               grids->image[ImageIndex(r + i, c + j)] = value(i, j) ^ (turned ? 7 ^ 9 : 0);
             }
           }
