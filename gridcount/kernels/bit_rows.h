@@ -47,9 +47,6 @@ struct BitRows {
   // The case as set up: whether it is (PrepareCase clears it), its values, one ring slot's
   // layout.
   bool set_up;
-  // Whether offsets, row_values and made are set up: at the first block, since a case whose
-  // sampled anchors foreign cells decide all makes none.
-  bool cells_set_up;
   std::int32_t value_count;
   std::int32_t row_bytes;   // one copy of a bit row, a multiple of 64
   std::size_t slot_bytes;   // an Image row's copies of every value

@@ -394,29 +394,6 @@ std::int64_t CountBitBlockOf(int vecs, BitCase& c, std::int32_t r, int rows,
   }
 }
 
-// The ring's slots emptied, each Pattern cell's offset within a slot and each Pattern row's
-// values: at a case's first block, not at its set-up, so that a case whose sampled anchors
-// foreign cells decide all (its samples make no block) costs no pass over its Pattern cells.
-__attribute__((noinline)) inline void SetUpBitCells(const Grids& grids, std::int32_t w1,
-                                                     std::int32_t h1, BitRows& b) {
-  b.cells_set_up = true;
-  const bool one = b.value_count == 1;
-  for (std::int32_t k = 0; k < b.slots * b.value_count; ++k) b.made[k] = 0;
-  std::uint32_t seen[kValueCount] = {};
-  for (std::int32_t i = 0; i < h1; ++i) {
-    const std::uint8_t* p = grids.pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
-    b.row_value_count[i] = 0;
-    for (std::int32_t j = 0; j < w1; ++j) {
-      const int d = one ? 0 : b.index_of[p[j]];
-      b.offsets[i * w1 + j] = (d * 8 + (j & 7)) * b.row_bytes + (j >> 3);
-      if (seen[d] != static_cast<std::uint32_t>(i + 1)) {
-        seen[d] = static_cast<std::uint32_t>(i + 1);
-        b.row_values[i][b.row_value_count[i]++] = static_cast<std::uint8_t>(d);
-      }
-    }
-  }
-}
-
 // Anchor rows first .. last (from 0) in blocks of R rows.
 template <class V, int R, bool kOne>
 std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t first,
@@ -459,7 +436,6 @@ std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t
       starts[n++] = w;
       w += V::kWords;
     }
-    if (n > 0 && !b.cells_set_up) SetUpBitCells(*c.grids, c.w1, c.h1, b);
     for (int at = 0; at < n; at += kVecs) {
       count += CountBitBlockOf<V, R, kVecs, kOne>(Least(kVecs, n - at), c, r, rows, starts + at);
     }
@@ -509,7 +485,20 @@ void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prep
   b.policy.StartCase(shape, byte_lanes, b.slot_bytes * static_cast<std::size_t>(b.slots),
                      BitRows::kRingBytes);
   if (!b.policy.MayUseBits()) return;
-  b.cells_set_up = false;
+  for (std::int32_t k = 0; k < b.slots * n; ++k) b.made[k] = 0;
+  std::uint32_t seen[kValueCount] = {};
+  for (std::int32_t i = 0; i < shape.h1; ++i) {
+    const std::uint8_t* p = grids.pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
+    b.row_value_count[i] = 0;
+    for (std::int32_t j = 0; j < shape.w1; ++j) {
+      const int d = one ? 0 : b.index_of[p[j]];
+      b.offsets[i * shape.w1 + j] = (d * 8 + (j & 7)) * b.row_bytes + (j >> 3);
+      if (seen[d] != static_cast<std::uint32_t>(i + 1)) {
+        seen[d] = static_cast<std::uint32_t>(i + 1);
+        b.row_values[i][b.row_value_count[i]++] = static_cast<std::uint8_t>(d);
+      }
+    }
+  }
   if (prepared.kernel->mark_foreign == nullptr) {
     prepared.any_foreign_failed =
         FindForeignFailedAnchors(grids, shape, marker, prepared.foreign_failed);
