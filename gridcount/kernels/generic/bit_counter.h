@@ -119,13 +119,17 @@ std::int64_t LiveGroups(typename V::Vec v, std::int32_t byte_lanes) {
   return n;
 }
 
-// Every row of a one-value block ANDs the bits of columns j0 .. j1 - 1 of the slot's row: over
-// local copies of the accumulators and the cell pointers (as the byte engine's
-// CompareImageRow), so that each accumulator stays in one register.
+// Every row of a one-value block ANDs the bits of columns j0 .. j1 - 1 of the slot's row, whose
+// copy q is at slot + q * row_bytes: over local copies of the accumulators and the cell
+// pointers (as the byte engine's CompareImageRow), so that each accumulator stays in one
+// register. Every row ANDs the same bits, so 8 columns' bits are ANDed together first and then
+// into each row's anchors: each anchor still meets every cell's bit, in a third of the ANDs.
+// Columns 8 m .. 8 m + 7 are the 8 copies at one byte; a run that starts or ends between two
+// such groups repeats a column of its own (an AND is idempotent).
 template <class V, int R, int N>
 __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R][N],
                                                        const std::uint8_t* slot,
-                                                       const std::int32_t* offsets, std::int32_t j0,
+                                                       std::int32_t row_bytes, std::int32_t j0,
                                                        std::int32_t j1,
                                                        const std::int32_t (&byte_at)[N]) {
   using Vec = typename V::Vec;
@@ -138,14 +142,28 @@ __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R]
   const std::uint8_t* cells[N];
 #pragma GCC unroll 8
   for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
-  for (std::int32_t j = j0; j < j1; ++j) {
-    const std::int32_t o = offsets[j];
+  for (std::int32_t j = j0; j < j1;) {
+    const std::int32_t end = Least(j1, (j | 7) + 1);
+    std::int32_t o[8];
+    if (end - j == 8) {
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) o[q] = q * row_bytes + (j >> 3);
+    } else {
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) {
+        const std::int32_t col = Least(j + q, end - 1);
+        o[q] = (col & 7) * row_bytes + (col >> 3);
+      }
+    }
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      const Vec e = V::Load(cells[k] + o);
+      Vec e = V::Load(cells[k] + o[0]);
+#pragma GCC unroll 8
+      for (int q = 1; q < 8; ++q) e = V::And(e, V::Load(cells[k] + o[q]));
 #pragma GCC unroll 8
       for (int a = 0; a < R; ++a) sums[a][k] = V::And(sums[a][k], e);
     }
+    j = end;
   }
 #pragma GCC unroll 8
   for (int a = 0; a < R; ++a) {
@@ -159,7 +177,7 @@ __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R]
 // keeps its registers.
 template <class V, int R, int N>
 __attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const std::uint8_t* slot,
-                                           const std::int32_t* offsets, std::int32_t j0,
+                                           std::int32_t row_bytes, std::int32_t j0,
                                            std::int32_t j1, const std::int32_t (&byte_at)[N],
                                            int a_lo, int a_hi) {
   using Vec = typename V::Vec;
@@ -169,7 +187,7 @@ __attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const s
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) kept[a][k] = acc[a][k];
   }
-  AndEveryRow<V, R, N>(acc, slot, offsets, j0, j1, byte_at);
+  AndEveryRow<V, R, N>(acc, slot, row_bytes, j0, j1, byte_at);
 #pragma GCC unroll 8
   for (int a = 0; a < R; ++a) {
     if (a >= a_lo && a <= a_hi) continue;
@@ -309,11 +327,11 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, int vecs,
       gap = Least(gap * 2, c.chunk_max);
       if (per_chunk) c.bytes_units += LiveAnchors<V, R, N>(acc, a_lo, a_hi + 1) * (j1 - j0);
       if (kOne && (a_lo > 0 || a_hi < R - 1)) {
-        AndSomeRows<V, R, N>(acc, slot, b.offsets, j0, j1, byte_at, a_lo, a_hi);
+        AndSomeRows<V, R, N>(acc, slot, b.row_bytes, j0, j1, byte_at, a_lo, a_hi);
       } else if (kOne) {
         // Every row: over local copies of the accumulators and the cell pointers (as the byte
         // engine's CompareImageRow), so that each accumulator stays in one register.
-        AndEveryRow<V, R, N>(acc, slot, b.offsets, j0, j1, byte_at);
+        AndEveryRow<V, R, N>(acc, slot, b.row_bytes, j0, j1, byte_at);
       } else {
         // R is 1: Pattern row t's cells.
         const std::int32_t* offsets = b.offsets + static_cast<std::ptrdiff_t>(t) * w1;
