@@ -200,6 +200,7 @@ __attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const s
 // its accumulators stored, and the words counted out of line, one copy per op struct.
 __attribute__((noinline)) std::int64_t PopcountWords(const std::uint64_t* w, int n) {
   std::int64_t count = 0;
+#pragma GCC unroll 8
   for (int x = 0; x < n; ++x) count += __builtin_popcountll(w[x]);
   return count;
 }
@@ -285,15 +286,19 @@ std::int64_t CountBitBlock(BitCase& c, std::int32_t r, int rows, int vecs,
   const std::int32_t stages = h1 + rows - 1;
   const std::int64_t byte_vecs = (w1 + V::kFinishBytes - 1) / V::kFinishBytes;
   // Few live anchors: each alone from the start, before any bit row is made.
+  // The anchors live in any of the rows' vectors are as many as live anchors at most, so where
+  // they are not few the rows' own counts are not needed: one count in place of R * N.
   auto few = [&](int from) {
-    std::int64_t live = 0;
+    const std::int64_t limit = static_cast<std::int64_t>(w1) * (rows - from) * vecs;
+    Vec any = V::Zero();
 #pragma GCC unroll 8
     for (int a = 0; a < R; ++a) {
       if (a < from || a >= rows) continue;
 #pragma GCC unroll 8
-      for (int k = 0; k < N; ++k) live += V::Popcount(acc[a][k]);
+      for (int k = 0; k < N; ++k) any = V::Or(any, acc[a][k]);
     }
-    return live * byte_vecs * 2 < static_cast<std::int64_t>(w1) * (rows - from) * vecs;
+    if (V::Popcount(any) * byte_vecs * 2 >= limit) return false;
+    return LiveAnchors<V, R, N>(acc, from, rows) * byte_vecs * 2 < limit;
   };
   if (few(0)) return FinishByBytes<V, R, N>(c, acc, r, rows, 0, -1, starts);
   std::int64_t groups[R] = {};  // sampling: the byte engine's live lane groups per row

@@ -45,6 +45,7 @@ struct Bits512 {
     std::uint64_t w[kWords];
     StoreWords(w, v);
     std::int64_t n = 0;
+#pragma GCC unroll 8
     for (std::uint64_t word : w) n += __builtin_popcountll(word);
     return n;
   }
