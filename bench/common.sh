@@ -45,7 +45,9 @@ print_build() {
   local cache=$1/CMakeCache.txt compiler type
   compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$cache")
-  echo "build: $1, ${type:-no build type}, $("$compiler" --version | head -1)"
+  # A cross build's compiler may be set by its toolchain file alone, not in the cache.
+  echo "build: $1, ${type:-no build type}, $([ -n "$compiler" ] && "$compiler" --version | head -1 ||
+    echo "compiler not in the cache")"
   [ "$type" = Release ] || echo "WARNING: $1 is not a Release build: its figures are not the programs'"
 }
 # cpu_model: the CPU's name, with its family and model where the name alone does not tell
