@@ -172,7 +172,8 @@ def main():
             KINDS[sys.argv[2]](rng, out)
             out.write(b"0 0 0 0\r\n")
         return
-    if len(sys.argv) != 2:
+    # An option it does not know is not a file name to write 50 MB to.
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit("usage: make_other_data.py [--kind %s] OUTPUT" % "|".join(KINDS))
     with open(sys.argv[1], "wb") as out:
         write_case(out, *periodic(rng, 1500, 1500, 3, 4, 150, 150))
