@@ -30,10 +30,27 @@ main_job() {
 same_programs() {
   local expected=$1 bin=$2 suffix=$3 program status=0
   for program in gridgen gridcount; do
-    cmp -s "$expected/$program$suffix" "$bin/$program$suffix" ||
+    same_program "$expected/$program$suffix" "$bin/$program$suffix" ||
       { echo "FAIL: $bin/$program$suffix is not $expected/$program$suffix"; status=1; }
   done
   return $status
+}
+
+# same_program EXPECTED ACTUAL: whether the program ACTUAL has the bytes of EXPECTED; of a
+# Windows program (.exe) all but the link time and the checksum of its PE headers, which
+# stripping stamps with the time of the strip (two strips a second apart differ there alone).
+same_program() {
+  [[ $1 == *.exe ]] || { cmp -s "$1" "$2"; return; }
+  local size header diffs
+  size=$(stat -c %s "$1") && [ "$size" -gt 64 ] && [ "$size" = "$(stat -c %s "$2")" ] || return 1
+  # The PE header's offset, 4 bytes from byte 60, least significant first; cmp -l counts
+  # bytes from 1: the link time is at header + 8 .. + 11, the checksum at header + 88 .. + 91.
+  header=$(od -An -v -t u1 -j 60 -N 4 "$1" | awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')
+  [ "$header" = "$(od -An -v -t u1 -j 60 -N 4 "$2" | awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')" ] &&
+    [ "$header" -lt "$((size - 92))" ] || return 1
+  diffs=$(cmp -l "$1" "$2") || [ $? -eq 1 ] || return 1
+  awk -v h="$header" 'NF && !(($1 > h + 8 && $1 <= h + 12) || ($1 > h + 88 && $1 <= h + 92)) { bad = 1 }
+    END { exit bad }' <<<"$diffs"
 }
 
 # installed_as_built BUILD BIN SUFFIX RUNNER: whether the programs in BIN are the build's own,

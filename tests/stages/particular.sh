@@ -238,6 +238,7 @@ windows_stage() {
 
   # The installed programs and the .zip.
   check_packages "$windows" "$stage_runner" .exe "" || fail "install or package of the Windows build"
+  check_zip_controls "$windows" || fail "controls of the .zip's check"
 
   if [ "$failures" -ne 0 ]; then
     echo "$failures Windows check(s) failed"

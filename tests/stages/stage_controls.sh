@@ -5,6 +5,7 @@
 #   check_reproducible_controls BUILD_DIR OTHER_BUILD_DIR
 #   check_x86_model_controls BUILD_DIR   (needs x86_models.sh too)
 #   check_debian_controls RESULTS_DIR DEB_ARCH   (what dpkg-buildpackage made)
+#   check_zip_controls BUILD_DIR   (the Windows build, after check_packages made its .zip)
 
 # must_fail CONTROL REASON COMMAND...: COMMAND, a check, fails and says why in a line
 # "FAIL: ..." that matches the extended regular expression REASON.
@@ -274,6 +275,43 @@ check_debian_controls() {
     must_fail "a source package with $name" "^FAIL: lintian .*$reason" \
       check_changes "$work/$n/gridtools_${version}_source.changes" || status=1
   done
+  rm -rf "$work"
+  return $status
+}
+
+# check_zip_controls BUILD_DIR: the .zip's programs are compared with a strip made later, so
+# two strips a second apart (which differ in the link time and checksum their PE headers are
+# stamped with) must pass that compare; a .zip whose gridgen.exe is its gridcount.exe, and a
+# strip with one byte changed just past its link time, must fail it.
+check_zip_controls() {
+  local build=$1 zip work name status=0 header said
+  zip=$(ls "$build"/gridtools-*.zip) || { echo "FAIL: no .zip in $build for the controls"; return 1; }
+  name=$(basename "$zip" .zip)
+  work=$(mktemp -d)
+  stripped_install "$build" "$work/first" && sleep 1.1 && stripped_install "$build" "$work/second" ||
+    { rm -rf "$work"; return 1; }
+  if same_programs "$work/first" "$work/second" .exe >"$work/said"; then
+    cmp -s "$work/first/gridgen.exe" "$work/second/gridgen.exe" && said="the same bytes" ||
+      said="other bytes"
+    echo "ok: two strips a second apart ($said) are the same programs"
+  else
+    cat "$work/said"
+    echo "FAIL: control two strips a second apart: the compare of programs tells them apart"
+    status=1
+  fi
+
+  mkdir -p "$work/tree" "$work/swapped"
+  unzip -q "$zip" -d "$work/tree"
+  cp "$work/tree/$name/gridcount.exe" "$work/tree/$name/gridgen.exe"
+  (cd "$work/tree" && cmake -E tar cf "$work/swapped/$name.zip" --format=zip "$name")
+  must_fail "a .zip whose gridgen.exe is its gridcount.exe" 'gridgen\.exe is not ' \
+    check_zip "$build" "$work/swapped/$name.zip" || status=1
+
+  header=$(od -An -v -t u1 -j 60 -N 4 "$work/first/gridgen.exe" |
+    awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')
+  printf '\125' | dd of="$work/second/gridgen.exe" bs=1 seek=$((header + 12)) conv=notrunc 2>/dev/null
+  must_fail "a strip with a byte changed past its link time" 'gridgen\.exe is not ' \
+    same_programs "$work/first" "$work/second" .exe || status=1
   rm -rf "$work"
   return $status
 }
