@@ -36,6 +36,12 @@ same_programs() {
   return $status
 }
 
+# pe_header PROGRAM: the offset of a Windows program's PE header, 4 bytes from byte 60, least
+# significant first.
+pe_header() {
+  od -An -v -t u1 -j 60 -N 4 "$1" | awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }'
+}
+
 # same_program EXPECTED ACTUAL: whether the program ACTUAL has the bytes of EXPECTED; of a
 # Windows program (.exe) all but the link time and the checksum of its PE headers, which
 # stripping stamps with the time of the strip (two strips a second apart differ there alone).
@@ -43,11 +49,10 @@ same_program() {
   [[ $1 == *.exe ]] || { cmp -s "$1" "$2"; return; }
   local size header diffs
   size=$(stat -c %s "$1") && [ "$size" -gt 64 ] && [ "$size" = "$(stat -c %s "$2")" ] || return 1
-  # The PE header's offset, 4 bytes from byte 60, least significant first; cmp -l counts
-  # bytes from 1: the link time is at header + 8 .. + 11, the checksum at header + 88 .. + 91.
-  header=$(od -An -v -t u1 -j 60 -N 4 "$1" | awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')
-  [ "$header" = "$(od -An -v -t u1 -j 60 -N 4 "$2" | awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')" ] &&
-    [ "$header" -lt "$((size - 92))" ] || return 1
+  # cmp -l counts bytes from 1: the link time is at header + 8 .. + 11, the checksum at
+  # header + 88 .. + 91.
+  header=$(pe_header "$1")
+  [ "$header" = "$(pe_header "$2")" ] && [ "$header" -lt "$((size - 92))" ] || return 1
   diffs=$(cmp -l "$1" "$2") || [ $? -eq 1 ] || return 1
   awk -v h="$header" 'NF && !(($1 > h + 8 && $1 <= h + 12) || ($1 > h + 88 && $1 <= h + 92)) { bad = 1 }
     END { exit bad }' <<<"$diffs"

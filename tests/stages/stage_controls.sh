@@ -307,8 +307,7 @@ check_zip_controls() {
   must_fail "a .zip whose gridgen.exe is its gridcount.exe" 'gridgen\.exe is not ' \
     check_zip "$build" "$work/swapped/$name.zip" || status=1
 
-  header=$(od -An -v -t u1 -j 60 -N 4 "$work/first/gridgen.exe" |
-    awk '{ print $1 + 256 * ($2 + 256 * ($3 + 256 * $4)) }')
+  header=$(pe_header "$work/first/gridgen.exe")
   printf '\125' | dd of="$work/second/gridgen.exe" bs=1 seek=$((header + 12)) conv=notrunc 2>/dev/null
   must_fail "a strip with a byte changed past its link time" 'gridgen\.exe is not ' \
     same_programs "$work/first" "$work/second" .exe || status=1
