@@ -32,9 +32,10 @@ struct BitRows {
   // for none.
   std::int32_t made[kMaxSlots * kValueCount];
   // Pattern cell (i, j), from 0, as rows * w1 + j: the byte offset of its bits within a slot,
-  // copy j % 8, byte j / 8 (one Pattern value: one row of offsets serves every Pattern row).
+  // copy j % 8, byte j / 8. Set for Patterns of several values only: a one-value block finds
+  // its cells from the copies' stride.
   std::int32_t offsets[kPatternSide * kPatternSide];
-  // The value indexes each Pattern row holds, row_value_count of them.
+  // The value indexes each Pattern row holds, row_value_count of them (several values only).
   std::uint8_t row_values[kPatternSide][kValueCount];
   std::int16_t row_value_count[kPatternSide];
   std::uint8_t values[kValueCount];  // value index -> value

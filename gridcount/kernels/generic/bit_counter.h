@@ -119,6 +119,28 @@ std::int64_t LiveGroups(typename V::Vec v, std::int32_t byte_lanes) {
   return n;
 }
 
+// A block's accumulators copied, or stored as words (row a's vector k at
+// words + (a * N + k) * V::kWords).
+template <class V, int R, int N>
+__attribute__((always_inline)) inline void CopyAccumulators(typename V::Vec (&to)[R][N],
+                                                            const typename V::Vec (&from)[R][N]) {
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) to[a][k] = from[a][k];
+  }
+}
+
+template <class V, int R, int N>
+__attribute__((always_inline)) inline void StoreAccumulators(std::uint64_t* words,
+                                                             const typename V::Vec (&acc)[R][N]) {
+#pragma GCC unroll 8
+  for (int a = 0; a < R; ++a) {
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) V::StoreWords(words + (a * N + k) * V::kWords, acc[a][k]);
+  }
+}
+
 // Every row of a one-value block ANDs the bits of columns j0 .. j1 - 1 of the slot's row, whose
 // copy q is at slot + q * row_bytes: over local copies of the accumulators and the cell
 // pointers (as the byte engine's CompareImageRow), so that each accumulator stays in one
@@ -134,11 +156,7 @@ __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R]
                                                        const std::int32_t (&byte_at)[N]) {
   using Vec = typename V::Vec;
   Vec sums[R][N];
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) sums[a][k] = acc[a][k];
-  }
+  CopyAccumulators<V, R, N>(sums, acc);
   const std::uint8_t* cells[N];
 #pragma GCC unroll 8
   for (int k = 0; k < N; ++k) cells[k] = slot + byte_at[k];
@@ -165,11 +183,7 @@ __attribute__((always_inline)) inline void AndEveryRow(typename V::Vec (&acc)[R]
     }
     j = end;
   }
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) acc[a][k] = sums[a][k];
-  }
+  CopyAccumulators<V, R, N>(acc, sums);
 }
 
 // The first and last R - 1 stages of a one-value block, under rows a_lo .. a_hi alone: every
@@ -182,11 +196,7 @@ __attribute__((noinline)) void AndSomeRows(typename V::Vec (&acc)[R][N], const s
                                            int a_lo, int a_hi) {
   using Vec = typename V::Vec;
   Vec kept[R][N];
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) kept[a][k] = acc[a][k];
-  }
+  CopyAccumulators<V, R, N>(kept, acc);
   AndEveryRow<V, R, N>(acc, slot, row_bytes, j0, j1, byte_at);
 #pragma GCC unroll 8
   for (int a = 0; a < R; ++a) {
@@ -208,11 +218,7 @@ __attribute__((noinline)) std::int64_t PopcountWords(const std::uint64_t* w, int
 template <class V, int R, int N>
 std::int64_t LiveAnchors(const typename V::Vec (&acc)[R][N], int from, int to) {
   std::uint64_t w[R * N * V::kWords];
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) V::StoreWords(w + (a * N + k) * V::kWords, acc[a][k]);
-  }
+  StoreAccumulators<V, R, N>(w, acc);
   return from < to ? PopcountWords(w + from * N * V::kWords, (to - from) * N * V::kWords) : 0;
 }
 
@@ -255,11 +261,7 @@ template <class V, int R, int N>
 std::int64_t FinishByBytes(BitCase& c, const typename V::Vec (&acc)[R][N], std::int32_t r, int rows,
                            int finished, std::int32_t t, const std::int32_t* starts) {
   std::uint64_t live[R * N * V::kWords];
-#pragma GCC unroll 8
-  for (int a = 0; a < R; ++a) {
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) V::StoreWords(live + (a * N + k) * V::kWords, acc[a][k]);
-  }
+  StoreAccumulators<V, R, N>(live, acc);
   return FinishWords<V>(c, live, N * V::kWords, r, rows, finished, t, starts);
 }
 
@@ -468,9 +470,9 @@ std::int64_t CountBitRows(BitCase& c, const PreparedCase& prepared, std::int32_t
 
 // Sets the case up: its values, the ring's layout for the op struct that counts it, the
 // policy's start and, where the choice may go to bits, the cell offsets and each Pattern row's
-// values, and the foreign-cell rule where the kernel's record has no marker (the policy may
-// send the whole case to a byte engine that compares every anchor, and then no pass over the
-// Image is made for it).
+// values (for several values), and the foreign-cell rule where the kernel's record has no
+// marker (the policy may send the whole case to a byte engine that compares every anchor, and
+// then no pass over the Image is made for it).
 template <class VOne, class VSeveral>
 void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prepared,
                   std::int32_t byte_lanes, ForeignRowMarker marker) {
@@ -510,11 +512,12 @@ void SetUpBitCase(const Grids& grids, const CaseShape& shape, PreparedCase& prep
   if (!b.policy.MayUseBits()) return;
   for (std::int32_t k = 0; k < b.slots * n; ++k) b.made[k] = 0;
   std::uint32_t seen[kValueCount] = {};
-  for (std::int32_t i = 0; i < shape.h1; ++i) {
+  // A one-value block finds its cells from the copies' stride and reads value 0's rows alone.
+  for (std::int32_t i = 0; i < (one ? 0 : shape.h1); ++i) {
     const std::uint8_t* p = grids.pattern + static_cast<std::ptrdiff_t>(i) * kPatternSide;
     b.row_value_count[i] = 0;
     for (std::int32_t j = 0; j < shape.w1; ++j) {
-      const int d = one ? 0 : b.index_of[p[j]];
+      const int d = b.index_of[p[j]];
       b.offsets[i * shape.w1 + j] = (d * 8 + (j & 7)) * b.row_bytes + (j >> 3);
       if (seen[d] != static_cast<std::uint32_t>(i + 1)) {
         seen[d] = static_cast<std::uint32_t>(i + 1);
