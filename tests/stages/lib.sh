@@ -34,37 +34,41 @@ copy_work_tree() {
 stage_table=${GRIDTOOLS_STAGES:-tests/stages/stages.txt}
 [[ $stage_table == /* ]] || stage_table=$root/$stage_table
 
-# stage_ids: each stage of the table as NN-name, in the table's order; fails on a row that
-# has not its seven columns, a number of two digits and a name.
-stage_ids() {
-  local line number name rest
+# table_rows: the table's rows but comments and blank lines, each as its seven columns trimmed
+# and joined by "|"; fails on a row that has not its seven columns, a number of two digits
+# and a name.
+table_rows() {
+  local line number name builds runner arch packages runs
   while IFS= read -r line; do
     [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
-    IFS='|' read -r number name rest <<<"$line"
+    IFS='|' read -r number name builds runner arch packages runs <<<"$line"
     number=$(xargs <<<"$number") name=$(xargs <<<"$name")
     if ! [[ $number =~ ^[0-9][0-9]$ && $name =~ ^[a-z0-9-]+$ && $(tr -cd '|' <<<"$line") == '||||||' ]]; then
       echo "FAIL: $stage_table: not a row of seven columns (number | name | ...): $line" >&2
       return 1
     fi
-    echo "$number-$name"
+    echo "$number|$name|$(xargs <<<"$builds")|$(xargs <<<"$runner")|$(xargs <<<"$arch")|$(xargs <<<"$packages")|$(xargs <<<"$runs")"
   done <"$stage_table"
+}
+
+# stage_ids: each stage of the table as NN-name, in the table's order; fails as table_rows.
+stage_ids() {
+  local rows
+  rows=$(table_rows) || return 1
+  sed 's/^\([^|]*\)|\([^|]*\)|.*/\1-\2/' <<<"$rows"
 }
 
 # read_stage NN|NAME|NN-name: that stage's row into stage_number, stage_name, stage_builds,
 # stage_runner, stage_deb_arch, stage_packages, stage_runs; fails when the table has none.
 read_stage() {
-  local line number name
-  while IFS= read -r line; do
-    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
-    IFS='|' read -r number name stage_builds stage_runner stage_deb_arch stage_packages stage_runs <<<"$line"
-    number=$(xargs <<<"$number") name=$(xargs <<<"$name")
-    [ "$1" = "$number" ] || [ "$1" = "$name" ] || [ "$1" = "$number-$name" ] || continue
-    stage_number=$number stage_name=$name
-    stage_builds=$(xargs <<<"$stage_builds") stage_runner=$(xargs <<<"$stage_runner")
-    stage_deb_arch=$(xargs <<<"$stage_deb_arch") stage_packages=$(xargs <<<"$stage_packages")
-    stage_runs=$(xargs <<<"$stage_runs")
+  local rows
+  rows=$(table_rows) || return 1
+  while IFS='|' read -r stage_number stage_name stage_builds stage_runner stage_deb_arch \
+    stage_packages stage_runs; do
+    [ "$1" = "$stage_number" ] || [ "$1" = "$stage_name" ] || [ "$1" = "$stage_number-$stage_name" ] ||
+      continue
     return 0
-  done <"$stage_table"
+  done <<<"$rows"
   echo "no stage $1 in $stage_table" >&2
   return 1
 }
