@@ -76,5 +76,32 @@ for entry in "${cases[@]}"; do
     failed=$((failed + 1))
   fi
 done
-echo "${#cases[@]} cases of run_all.sh over stub stages: $((${#cases[@]} - failed)) passed, $failed failed"
+
+# A table with a row it cannot read: run_all.sh must refuse it (status 2, the row named) and
+# start no stage, not run the rows it can read.
+bad_rows=(
+  "eight columns|20 | stub | native | none | - | - | stub_20 | extra"
+  "six columns|20 | stub | native | none | - | stub_20"
+  "a number of one digit|2 | stub | native | none | - | - | stub_20"
+  "a name with a space|20 | a stub | native | none | - | - | stub_20"
+)
+for entry in "${bad_rows[@]}"; do
+  name=${entry%%|*} row=${entry#*|}
+  rm -rf "$work/stages" "$work/logs"
+  mkdir -p "$work/stages"
+  printf '10 | stub | native | none | - | - | stub_10\n%s\n' "$row" >"$work/stages/stages.txt"
+  printf 'stub_10() { echo "stub 10 ran"; }\nstub_20() { echo "stub 20 ran"; }\n' >"$work/stages/particular.sh"
+  status=0
+  output=$(GRIDTOOLS_STAGES=$work/stages/stages.txt GRIDTOOLS_STAGE_LOGS=$work/logs bash "$run_all" 2>&1) ||
+    status=$?
+  if [ "$status" = 2 ] && grep -qF "not a row of seven columns (number | name | ...): $row" <<<"$output" &&
+    ! grep -q "^stub .* ran$" <<<"$output"; then
+    echo "ok: a table with a row of $name is refused"
+  else
+    echo "FAIL: a table with a row of $name: run_all.sh ended with status $status:"
+    sed 's/^/  | /' <<<"$output"
+    failed=$((failed + 1))
+  fi
+done
+echo "$((${#cases[@]} + ${#bad_rows[@]})) cases of run_all.sh over stub stages: $((${#cases[@]} + ${#bad_rows[@]} - failed)) passed, $failed failed"
 [ "$failed" = 0 ]
